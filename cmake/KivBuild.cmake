@@ -1,0 +1,72 @@
+# Build helpers: one function to add a library, one to add a test program,
+# and the check that every public header compiles on its own.
+
+set(KIV_WARNINGS -Wall -Wextra)
+set(KIV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+function(kiv_apply_common target)
+  target_compile_options(${target} PRIVATE ${KIV_WARNINGS})
+  if(KIV_SANITIZE)
+    target_compile_options(${target} PRIVATE ${KIV_SANITIZER_FLAGS})
+    target_link_options(${target} PRIVATE ${KIV_SANITIZER_FLAGS})
+  endif()
+endfunction()
+
+# kiv_add_library(<name> [SHARED|STATIC] SOURCES <files...> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# Every library takes src/ as its include root.
+function(kiv_add_library name)
+  cmake_parse_arguments(ARG "SHARED;STATIC" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(kind SHARED)
+  if(ARG_STATIC)
+    set(kind STATIC)
+  endif()
+  add_library(${name} ${kind} ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  kiv_apply_common(${name})
+  # No undefined symbols left for the loader to find later.
+  if(kind STREQUAL "SHARED")
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
+
+# kiv_add_test(<name> SOURCES <files...> [DEPS <targets...>] [LABELS <labels...>])
+# One GoogleTest program per test folder; each test case runs in its own
+# temporary working directory (see tests/support/TestMain.cpp).
+function(kiv_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} kiv_testsupport GTest::gtest)
+  kiv_apply_common(${name})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 600)
+  endif()
+  set(props TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "KIV_BACKEND=headless;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
+
+# Every public header under src/ must compile alone: one translation unit per header.
+function(kiv_add_header_check)
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/src/*.h)
+  list(FILTER headers EXCLUDE REGEX "Private\\.h$")
+  set(units)
+  foreach(h ${headers})
+    string(MAKE_C_IDENTIFIER "${h}" id)
+    set(unit ${CMAKE_BINARY_DIR}/header_check/${id}.cpp)
+    if(NOT EXISTS ${unit})
+      file(WRITE ${unit} "#include \"${h}\"\n#include \"${h}\"\n")
+    endif()
+    list(APPEND units ${unit})
+  endforeach()
+  add_library(header_check OBJECT EXCLUDE_FROM_ALL ${units})
+  target_include_directories(header_check PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(header_check PRIVATE ${KIV_WARNINGS})
+  get_property(extra GLOBAL PROPERTY KIV_HEADER_CHECK_INCLUDES)
+  if(extra)
+    target_include_directories(header_check PRIVATE ${extra})
+  endif()
+endfunction()
