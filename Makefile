@@ -10,7 +10,7 @@ BUILD_DIR ?= build
 endif
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build demo test bench headers clean
+.PHONY: all deps configure build demo test bench headers clean fuzz
 
 all: build
 
@@ -39,3 +39,10 @@ bench: build
 
 clean:
 	rm -rf build build-sanitize
+
+# libFuzzer builds need clang: `make fuzz` builds them in build-fuzz/, then run
+# e.g. build-fuzz/bin/fuzz_text_form fuzz/corpus/fuzz_text_form -max_total_time=300
+fuzz:
+	@scripts/install-deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKIV_BUILD_FUZZ=ON -DKIV_BUILD_BENCH=OFF -DKIV_BUILD_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS)

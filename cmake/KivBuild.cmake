@@ -6,6 +6,11 @@ set(KIV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fn
 
 function(kiv_apply_common target)
   target_compile_options(${target} PRIVATE ${KIV_WARNINGS})
+  # A fuzzing build instruments every library for coverage.
+  if(KIV_BUILD_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
   if(KIV_SANITIZE)
     target_compile_options(${target} PRIVATE ${KIV_SANITIZER_FLAGS})
     target_link_options(${target} PRIVATE ${KIV_SANITIZER_FLAGS})
@@ -68,5 +73,31 @@ function(kiv_add_header_check)
   get_property(extra GLOBAL PROPERTY KIV_HEADER_CHECK_INCLUDES)
   if(extra)
     target_include_directories(header_check PRIVATE ${extra})
+  endif()
+endfunction()
+
+# kiv_add_fuzz_target(<name> SOURCES <files...> DEPS <targets...>)
+# The sources define LLVMFuzzerTestOneInput. Always builds <name>_corpus, which
+# runs every file of fuzz/corpus/<name>/ through the target and is registered
+# as a test, so inputs a fuzzer once found keep being checked. With
+# KIV_BUILD_FUZZ (a clang build, see `make fuzz`) it also builds the libFuzzer
+# program <name>.
+function(kiv_add_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name}_corpus ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/support/CorpusMain.cpp)
+  target_link_libraries(${name}_corpus PRIVATE ${ARG_DEPS})
+  target_include_directories(${name}_corpus PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/fuzz)
+  kiv_apply_common(${name}_corpus)
+  file(MAKE_DIRECTORY ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  if(KIV_BUILD_TESTS)
+    add_test(NAME fuzz.${name}.corpus COMMAND ${name}_corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+    set_tests_properties(fuzz.${name}.corpus PROPERTIES TIMEOUT 300 LABELS fuzz)
+  endif()
+  if(KIV_BUILD_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/fuzz)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   endif()
 endfunction()
