@@ -43,6 +43,6 @@ clean:
 # libFuzzer builds need clang: `make fuzz` builds them in build-fuzz/, then run
 # e.g. build-fuzz/bin/fuzz_text_form fuzz/corpus/fuzz_text_form -max_total_time=300
 fuzz:
-	@scripts/install-deps
+	@scripts/install-deps --fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKIV_BUILD_FUZZ=ON -DKIV_BUILD_BENCH=OFF -DKIV_BUILD_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS)
