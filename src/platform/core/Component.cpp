@@ -171,6 +171,8 @@ TComponent* TComponent::FindComponent(const std::string& name) const {
 void TComponent::FreeNotification(TComponent* component) {
   if (component == nullptr || component == this) return;
   fState.Include(csFreeNotification);
+  // Components of one owner already hear of each other through the owner.
+  if (fOwner != nullptr && component->fOwner == fOwner) return;
   if (std::find(fFreeNotifies.begin(), fFreeNotifies.end(), component) == fFreeNotifies.end()) {
     fFreeNotifies.push_back(component);
     component->FreeNotification(this);
