@@ -1,0 +1,126 @@
+// TCanvas::DrawEdge: 3-D frames with the classic colour tables.
+#include <algorithm>
+
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/CanvasPrivate.h"
+
+namespace plat {
+
+namespace {
+
+constexpr int N = -1;
+constexpr int L = COLOR_3DLIGHT, S = COLOR_BTNSHADOW, H = COLOR_BTNHIGHLIGHT, D = COLOR_3DDKSHADOW;
+// Indexed by the edge bits (raised outer 1, sunken outer 2, raised inner 4,
+// sunken inner 8). An edge with only an inner or only an outer part is drawn
+// as one ring; contradictory combinations draw nothing.
+constexpr int kLTOuter[16] = {N, L, S, N, H, L, S, N, D, L, S, N, N, L, S, N};
+constexpr int kLTInner[16] = {N, N, N, N, N, H, H, N, N, D, D, N, N, N, N, N};
+constexpr int kRBOuter[16] = {N, D, H, N, S, D, H, N, L, D, H, N, N, D, H, N};
+constexpr int kRBInner[16] = {N, N, N, N, N, S, S, N, N, L, L, N, N, N, N, N};
+// Soft edges swap the top-left colours of the two rings.
+constexpr int kLTOuterSoft[16] = {N, H, D, N, L, H, D, N, S, H, D, N, N, H, D, N};
+constexpr int kLTInnerSoft[16] = {N, N, N, N, N, L, L, N, N, S, S, N, N, N, N, N};
+
+bool HasOuter(int e) { return kLTOuter[e] != N; }
+bool HasInner(int e) { return kLTInner[e] != N; }
+
+}  // namespace
+
+bool TCanvas::DrawEdge(TRect& rect, uint32_t edge, uint32_t flags) {
+  TCanvasScope scope(*this);
+  if (Recording()) {
+    TCanvasCall call = MakeCall(coDrawEdge);
+    call.Rect = rect;
+    call.Flags = edge;
+    call.Flags2 = flags;
+    Emit(std::move(call));
+  }
+  int e = static_cast<int>(edge & 0x0F);
+  int ltOuter, ltInner, rbOuter, rbInner;
+  if (flags & BF_MONO) {
+    ltOuter = rbOuter = HasOuter(e) ? COLOR_WINDOWFRAME : N;
+    ltInner = rbInner = HasInner(e) ? COLOR_WINDOW : N;
+  } else if (flags & BF_FLAT) {
+    ltOuter = rbOuter = HasOuter(e) ? COLOR_BTNSHADOW : N;
+    ltInner = rbInner = HasInner(e) ? COLOR_BTNFACE : N;
+  } else if (flags & BF_SOFT) {
+    ltOuter = kLTOuterSoft[e];
+    ltInner = kLTInnerSoft[e];
+    rbOuter = kRBOuter[e];
+    rbInner = kRBInner[e];
+  } else {
+    ltOuter = kLTOuter[e];
+    ltInner = kLTInner[e];
+    rbOuter = kRBOuter[e];
+    rbInner = kRBInner[e];
+  }
+  TCanvasPainter p(*this);
+  TRect r = rect;
+  bool paint = p.Active();
+  auto pix = [&](int index) { return p.Pix(GetSysColor(index)); };
+  auto hspan = [&](int32_t y, int32_t x1, int32_t x2, int color) {
+    if (paint && color != N && x2 > x1) p.PenSpan(y + fOrigin.Y, x1 + fOrigin.X, x2 + fOrigin.X, pix(color), pmCopy);
+  };
+  auto vspan = [&](int32_t x, int32_t y1, int32_t y2, int color) {
+    if (!paint || color == N) return;
+    uint32_t v = pix(color);
+    for (int32_t y = y1; y < y2; ++y) p.PenSpan(y + fOrigin.Y, x + fOrigin.X, x + fOrigin.X + 1, v, pmCopy);
+  };
+
+  if (flags & BF_DIAGONAL) {
+    // A diagonal edge across the square at the rectangle's start corner.
+    int32_t n = std::min(r.Width(), r.Height());
+    if (n > 0) {
+      bool endTop = (flags & BF_TOP) != 0, endRight = (flags & BF_RIGHT) != 0;
+      bool endLeft = (flags & BF_LEFT) != 0, endBottom = (flags & BF_BOTTOM) != 0;
+      // "/" lines (ending top-right or bottom-left) face down-right: the
+      // shadow colours; "\" lines face up-right: the light colours.
+      bool slash = (endTop && endRight) || (endBottom && endLeft);
+      int outer = slash ? rbOuter : ltOuter, inner = slash ? rbInner : ltInner;
+      auto line = [&](int ring, int color) {
+        if (color == N || !paint) return;
+        uint32_t v = pix(color);
+        for (int32_t i = ring; i < n; ++i) {
+          int32_t x = r.Left + i, y = slash ? r.Bottom - 1 - i + ring : r.Top + i - ring;
+          if (!slash && endBottom) y = r.Top + i - ring;
+          p.PenSpan(y + fOrigin.Y, x + fOrigin.X, x + fOrigin.X + 1, v, pmCopy);
+        }
+      };
+      if (flags & BF_MIDDLE) {
+        uint32_t face = pix((flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE);
+        for (int32_t i = 0; i < n; ++i) {
+          int32_t y = slash ? r.Bottom - 1 - i : r.Top + i;
+          if (paint) p.PenSpan(y + fOrigin.Y, r.Left + i + 1 + fOrigin.X, r.Left + n + fOrigin.X, face, pmCopy);
+        }
+      }
+      line(0, outer);
+      line(1, inner);
+    }
+    scope.Done();
+    return true;
+  }
+
+  auto ring = [&](int lt, int rb) {
+    if (lt == N && rb == N) return;
+    if (r.Empty()) return;
+    if (flags & BF_LEFT) vspan(r.Left, r.Top, (flags & BF_BOTTOM) ? r.Bottom - 1 : r.Bottom, lt);
+    if (flags & BF_TOP) hspan(r.Top, r.Left, (flags & BF_RIGHT) ? r.Right - 1 : r.Right, lt);
+    if (flags & BF_RIGHT) vspan(r.Right - 1, r.Top, r.Bottom, rb);
+    if (flags & BF_BOTTOM) hspan(r.Bottom - 1, r.Left, r.Right, rb);
+    if (flags & BF_LEFT) ++r.Left;
+    if (flags & BF_TOP) ++r.Top;
+    if (flags & BF_RIGHT) --r.Right;
+    if (flags & BF_BOTTOM) --r.Bottom;
+  };
+  ring(ltOuter, rbOuter);
+  ring(ltInner, rbInner);
+  if ((flags & BF_MIDDLE) && !r.Empty() && paint) {
+    uint32_t face = pix((flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE);
+    for (int32_t y = r.Top; y < r.Bottom; ++y) p.PenSpan(y + fOrigin.Y, r.Left + fOrigin.X, r.Right + fOrigin.X, face, pmCopy);
+  }
+  if (flags & BF_ADJUST) rect = r;
+  scope.Done();
+  return true;
+}
+
+}  // namespace plat
