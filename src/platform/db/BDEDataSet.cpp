@@ -1,0 +1,235 @@
+// Datasets on engine cursors: record reads, writes and positioning through
+// the cursor, and the opening of the database a dataset names.
+#include "platform/db/BDEDataSet.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/Session.h"
+
+namespace plat {
+
+KIV_IMPLEMENT_CLASS(TBDEDataSet)
+
+TBDEDataSet::TBDEDataSet(TComponent* owner) : TDataSet(owner) {}
+TBDEDataSet::~TBDEDataSet() = default;
+
+bool TBDEDataSet::CanModify() const { return fHandle && fHandle->CanModify(); }
+
+int32_t TBDEDataSet::RecordCount() {
+  CheckActive();
+  int64_t n = fHandle->RecordCount();
+  return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+}
+
+int32_t TBDEDataSet::RecNo() {
+  CheckActive();
+  if (State() == dsInsert) return -1;
+  UpdateCursorPos();
+  int64_t n = fHandle->SeqNo();
+  return n > 0 ? static_cast<int32_t>(n) : -1;
+}
+
+void TBDEDataSet::SetRecNo(int32_t value) {
+  CheckBrowseMode();
+  int32_t current = RecNo();
+  if (current < 0) {
+    First();
+    current = 1;
+  }
+  if (value != current) MoveBy(value - current);
+}
+
+void TBDEDataSet::FieldDefsFromCursor(const TEngineCursor& cursor) {
+  FieldDefs().Clear();
+  for (auto& c : cursor.Columns()) {
+    TFieldDef* d = FieldDefs().Add(c.Name, c.Type, c.Size, c.Required);
+    d->SetPrecision(c.Precision);
+  }
+}
+
+void TBDEDataSet::InternalOpen() {
+  fHandle = CreateHandle();
+  FieldDefsFromCursor(*fHandle);
+  if (DefaultFields()) CreateDefaultFields();
+  BindFields(true);
+}
+
+void TBDEDataSet::DestroyHandle() { fHandle.reset(); }
+
+void TBDEDataSet::InternalClose() {
+  BindFields(false);
+  if (DefaultFields()) DestroyDefaultFields();
+  fRecordFilter = 0;
+  DestroyHandle();
+}
+
+void TBDEDataSet::InternalInitFieldDefs() {
+  if (fHandle) {
+    FieldDefsFromCursor(*fHandle);
+    return;
+  }
+  auto cursor = CreateHandle();
+  FieldDefsFromCursor(*cursor);
+}
+
+TGetResult TBDEDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode, bool) {
+  TCursorRow row;
+  bool ok = false;
+  switch (mode) {
+    case gmNext: ok = fHandle->Next(row); break;
+    case gmPrior: ok = fHandle->Prior(row); break;
+    case gmCurrent: ok = fHandle->Current(row); break;
+  }
+  if (!ok) return mode == gmNext ? grEOF : mode == gmPrior ? grBOF : grError;
+  buffer.Values = std::move(row.Values);
+  buffer.Bookmark = fHandle->Bookmark();
+  buffer.Flag = bfCurrent;
+  CalculateFields(buffer);
+  return grOK;
+}
+
+void TBDEDataSet::InternalFirst() { fHandle->SetToBegin(); }
+void TBDEDataSet::InternalLast() { fHandle->SetToEnd(); }
+
+void TBDEDataSet::InternalSetToRecord(const TRecordBuffer& buffer) {
+  switch (buffer.Flag) {
+    case bfBOF: fHandle->SetToBegin(); break;
+    case bfEOF: fHandle->SetToEnd(); break;
+    default:
+      if (!fHandle->SetToBookmark(buffer.Bookmark)) {
+        // The record is gone (deleted elsewhere): stand where it was.
+        TCursorRow ghost;
+        ghost.RowId = buffer.Bookmark.RowId;
+        ghost.Values = buffer.Values;
+        fHandle->SetToCrack(ghost);
+      }
+  }
+}
+
+void TBDEDataSet::InternalEdit() {
+  // Read the record again: another user may have changed or deleted it.
+  TRecordBuffer* buf = ActiveBuffer();
+  fHandle->Refresh();
+  if (!fHandle->SetToBookmark(buf->Bookmark))
+    throw EDBEngineError(DBIERR_RECDELETED, "Record deleted by another user" +
+                                                (fHandle->TableName().empty() ? std::string()
+                                                                              : " (table " + fHandle->TableName() + ")"));
+  TCursorRow row;
+  if (fHandle->Current(row)) buf->Values = std::move(row.Values);
+}
+
+void TBDEDataSet::InternalPost() {
+  CheckRequiredFields();
+  TRecordBuffer* buf = ActiveBuffer();
+  TCursorRow row;
+  row.Values = buf->Values;
+  row.Values.resize(fHandle->Columns().size());
+  if (State() == dsEdit) {
+    row.RowId = buf->Bookmark.RowId;
+    fHandle->Modify(row);
+  } else {
+    fHandle->Insert(row);
+  }
+}
+
+void TBDEDataSet::InternalDelete() {
+  TRecordBuffer* buf = ActiveBuffer();
+  fHandle->Delete(buf->Bookmark.RowId);
+}
+
+void TBDEDataSet::InternalRefresh() { fHandle->Refresh(); }
+
+bool TBDEDataSet::InternalGotoBookmark(const TCursorBookmark& mark) {
+  CursorPosChanged();
+  return fHandle->SetToBookmark(mark);
+}
+
+int TBDEDataSet::CompareCursorBookmarks(const TCursorBookmark& a, const TCursorBookmark& b) {
+  return fHandle->CompareBookmarks(a, b);
+}
+
+bool TBDEDataSet::CursorBookmarkValid(const TCursorBookmark& mark) {
+  CursorPosChanged();
+  bool ok = fHandle->SetToBookmark(mark);
+  UpdateCursorPos();
+  return ok;
+}
+
+bool TBDEDataSet::BiDirectional() const { return !fHandle || fHandle->BiDirectional(); }
+
+void TBDEDataSet::UpdateRecordFilter() {
+  if (!fHandle) return;
+  if (fRecordFilter) {
+    fHandle->DropFilter(fRecordFilter);
+    fRecordFilter = 0;
+  }
+  if (Filtered() && OnFilterRecord())
+    fRecordFilter = fHandle->AddFilter([this](const TCursorRow& row) { return FilterRow(row); }, 0, true);
+}
+
+// ---------------------------------------------------------------------------
+
+KIV_BEGIN_CLASS(TDBDataSet)
+  b.Prop("DatabaseName", &TDBDataSet::DatabaseName, &TDBDataSet::SetDatabaseName);
+  b.Prop("SessionName", &TDBDataSet::SessionName, &TDBDataSet::SetSessionName);
+KIV_END_CLASS
+
+TDBDataSet::TDBDataSet(TComponent* owner) : TBDEDataSet(owner) {}
+TDBDataSet::~TDBDataSet() = default;
+
+void TDBDataSet::SetDatabaseName(const std::string& value) {
+  if (value == fDatabaseName) return;
+  CheckInactive();
+  fDatabaseName = value;
+  DataEvent(dePropertyChange, 0);
+}
+
+void TDBDataSet::SetSessionName(const std::string& value) {
+  if (value == fSessionName) return;
+  CheckInactive();
+  fSessionName = value;
+}
+
+TSession* TDBDataSet::DBSession() const { return Sessions()->OpenSession(fSessionName); }
+
+TDatabase* TDBDataSet::Database() const {
+  if (fDatabase) return fDatabase;
+  return DBSession()->FindDatabase(fDatabaseName);
+}
+
+TEngineDatabase* TDBDataSet::DBHandle() const { return fDatabase ? fDatabase->Handle() : nullptr; }
+
+void TDBDataSet::OpenDatabaseForCursor() {
+  if (fDatabase) return;
+  TDatabase* db = DBSession()->OpenDatabase(fDatabaseName);
+  fDatabase = db;
+  db->AddDataSet(this);
+}
+
+void TDBDataSet::CloseDatabaseForCursor() {
+  if (!fDatabase) return;
+  TDatabase* db = fDatabase;
+  fDatabase = nullptr;
+  db->RemoveDataSet(this);
+  if (TSession* s = db->Session()) s->CloseDatabase(db);
+}
+
+void TDBDataSet::InternalOpen() {
+  OpenDatabaseForCursor();
+  try {
+    TBDEDataSet::InternalOpen();
+  } catch (...) {
+    try {
+      TBDEDataSet::InternalClose();
+    } catch (...) {
+    }
+    CloseDatabaseForCursor();
+    throw;
+  }
+}
+
+void TDBDataSet::InternalClose() {
+  TBDEDataSet::InternalClose();
+  CloseDatabaseForCursor();
+}
+
+}  // namespace plat

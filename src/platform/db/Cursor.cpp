@@ -1,0 +1,958 @@
+// Engine cursors: the shared part (filters, the database's cursor list) and
+// the keyset cursor on a table (see the design note in Cursor.h).
+//
+// How a table cursor finds rows: every question ("the rows after this key",
+// "the rows of this range", "how many rows before this key") is split into
+// pieces, each of which is one index range: equality on a prefix of the order
+// columns and at most one comparison on the next column. A piece runs as one
+// indexed SELECT ... ORDER BY <index order> LIMIT n; NULLs (which sort first)
+// get pieces of their own, so no piece needs an OR. Statements are prepared
+// once per piece shape and kept.
+#include "platform/db/Cursor.h"
+
+#include <algorithm>
+#include <deque>
+#include <unordered_map>
+
+namespace plat {
+
+// ---------------------------------------------------------------------------
+// TEngineCursor
+
+TEngineCursor::TEngineCursor(TEngineDatabase& database) : fDatabase(database) {
+  database.fCursors.push_back(this);
+}
+
+TEngineCursor::~TEngineCursor() {
+  auto& list = fDatabase.fCursors;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+void TEngineCursor::NotSupported(const std::string& what) const {
+  throw EDBEngineError(DBIERR_NOTSUPPORTED, "Capability not supported: " + what +
+                                                (TableName().empty() ? std::string() : " (table " + TableName() + ")"));
+}
+
+void TEngineCursor::Insert(TCursorRow&) { NotSupported("inserting records"); }
+void TEngineCursor::Modify(TCursorRow&) { NotSupported("modifying records"); }
+void TEngineCursor::Delete(int64_t) { NotSupported("deleting records"); }
+void TEngineCursor::SwitchToIndex(const TIndexDesc*, const std::vector<int>&) { NotSupported("indexes"); }
+bool TEngineCursor::SeekKey(TKeySearch, const std::vector<TDbValue>&, int) { NotSupported("key searches"); }
+void TEngineCursor::SetRange(const std::vector<TDbValue>&, bool, const std::vector<TDbValue>&, bool) {
+  NotSupported("ranges");
+}
+void TEngineCursor::ResetRange() {}
+
+int TEngineCursor::AddFilter(TCursorFilterFn filter, int priority, bool active) {
+  int handle = ++fLastFilter;
+  TFilter f{handle, priority, active, std::move(filter)};
+  auto at = std::upper_bound(fFilters.begin(), fFilters.end(), priority,
+                             [](int p, const TFilter& x) { return p < x.Priority; });
+  fFilters.insert(at, std::move(f));
+  Refresh();
+  return handle;
+}
+
+void TEngineCursor::ActivateFilter(int handle, bool active) {
+  for (auto& f : fFilters)
+    if (f.Handle == handle) {
+      f.Active = active;
+      Refresh();
+      return;
+    }
+  throw EDBEngineError(DBIERR_INVALIDHNDL, "Invalid filter handle");
+}
+
+void TEngineCursor::DropFilter(int handle) {
+  auto it = std::find_if(fFilters.begin(), fFilters.end(), [&](const TFilter& f) { return f.Handle == handle; });
+  if (it == fFilters.end()) throw EDBEngineError(DBIERR_INVALIDHNDL, "Invalid filter handle");
+  fFilters.erase(it);
+  Refresh();
+}
+
+bool TEngineCursor::HasActiveFilters() const {
+  return std::any_of(fFilters.begin(), fFilters.end(), [](const TFilter& f) { return f.Active; });
+}
+
+bool TEngineCursor::Accept(const TCursorRow& row) const {
+  for (auto& f : fFilters)
+    if (f.Active && !f.Fn(row)) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// TEngineDatabase
+
+TEngineDatabase::TEngineDatabase(std::unique_ptr<TDbConnection> connection) : fConnection(std::move(connection)) {
+  fConnection->OnRollback = [this] { RefreshCursors(); };
+}
+
+TEngineDatabase::~TEngineDatabase() { fConnection->OnRollback = nullptr; }
+
+TTableDesc TEngineDatabase::DescribeTable(const std::string& name) {
+  TTableDesc desc;
+  if (!fConnection->DescribeTable(name, desc))
+    throw EDBEngineError(DBIERR_NOSUCHTABLE, "Table does not exist: " + name + " (database " + fConnection->Location() +
+                                                 ")");
+  return desc;
+}
+
+void TEngineDatabase::RefreshCursors() {
+  for (auto* c : fCursors) c->Refresh();
+}
+
+// ---------------------------------------------------------------------------
+// TTableCursor
+
+namespace {
+
+constexpr size_t kFirstChunk = 16;
+constexpr size_t kChunk = 128;
+constexpr size_t kMaxWindow = 512;
+
+// A comparison on one column, in the SQL (ascending) order of its values.
+enum TCondKind : uint8_t { ckNone, ckGt, ckLt, ckBetween, ckIsNull, ckNotNull };
+
+struct TPiece {
+  std::vector<TDbValue> Eq;  // equality on the first Eq.size() order positions
+  TCondKind Cond = ckNone;   // on order position Eq.size()
+  TDbValue A, B;             // ckGt/ckLt: A; ckBetween: A < x < B
+};
+
+class TTableCursor final : public TEngineCursor {
+public:
+  TTableCursor(TEngineDatabase& db, const TTableDesc& table, bool exclusive, bool readOnly)
+      : TEngineCursor(db), fTable(table), fExclusive(exclusive), fReadOnly(readOnly) {
+    fColumns = table.Columns;
+    auto& conn = db.Connection();
+    if (!conn.LockTable(table.Name, exclusive))
+      throw EDBEngineError(DBIERR_FILEBUSY, std::string("Table is busy: ") + table.Name +
+                                                (exclusive ? " is open elsewhere and cannot be opened exclusively"
+                                                           : " is open exclusively elsewhere"));
+    fLocked = true;
+    const auto& d = conn.Dialect();
+    fQuotedTable = d.QuoteIdent(table.Name);
+    fSelectList = d.RowIdColumn();
+    for (auto& c : table.Columns) fSelectList += ", " + d.QuoteIdent(c.Name);
+    SwitchToIndex(nullptr, {});
+  }
+  ~TTableCursor() override {
+    if (fLocked) {
+      try {
+        fDatabase.Connection().UnlockTable(fTable.Name);
+      } catch (...) {
+      }
+    }
+  }
+
+  std::string TableName() const override { return fTable.Name; }
+  bool CanModify() const override { return !fReadOnly; }
+  int SeqNumKind() const override { return fTable.Type == ttParadox ? 1 : 0; }
+  bool Exclusive() const { return fExclusive; }
+
+  void SetToBegin() override {
+    fPos = posBOF;
+    fWinPos = -1;
+  }
+  void SetToEnd() override {
+    fPos = posEOF;
+    fWinPos = -1;
+  }
+
+  bool Next(TCursorRow& row) override {
+    if (fPos == posEOF) return false;
+    if (fPos == posBOF) {
+      if (!fWin.empty() && fWinAtStart) return StandAt(0, row);
+      auto rows = Fetch(FirstPieces(), false, kFirstChunk);
+      return Restart(std::move(rows), true, false, kFirstChunk, row);
+    }
+    if (fPos == posOn && fWinPos >= 0) {
+      if (static_cast<size_t>(fWinPos) + 1 < fWin.size()) return StandAt(fWinPos + 1, row);
+      if (fWinAtEnd) return AtEnd();
+      auto rows = Fetch(AfterPieces(KeyOf(fWin.back()), fWin.back().RowId), false, kChunk);
+      bool end = rows.size() < kChunk;
+      if (rows.empty()) {
+        fWinAtEnd = true;
+        return AtEnd();
+      }
+      for (auto& r : rows) fWin.push_back(std::move(r));
+      fWinAtEnd = end;
+      long next = fWinPos + 1;
+      while (fWin.size() > kMaxWindow) {
+        fWin.pop_front();
+        fWinAtStart = false;
+        --next;
+      }
+      return StandAt(next, row);
+    }
+    auto rows = Fetch(AfterPieces(fKey, fRowId), false, kChunk);
+    return Restart(std::move(rows), false, false, kChunk, row);
+  }
+
+  bool Prior(TCursorRow& row) override {
+    if (fPos == posBOF) return false;
+    if (fPos == posEOF) {
+      if (!fWin.empty() && fWinAtEnd) return StandAt(static_cast<long>(fWin.size()) - 1, row);
+      auto rows = Fetch(LastPieces(), true, kFirstChunk);
+      return RestartBackward(std::move(rows), true, kFirstChunk, row);
+    }
+    if (fPos == posOn && fWinPos >= 0) {
+      if (fWinPos > 0) return StandAt(fWinPos - 1, row);
+      if (fWinAtStart) return AtBegin();
+      auto rows = Fetch(BeforePieces(KeyOf(fWin.front()), fWin.front().RowId), true, kChunk);
+      bool start = rows.size() < kChunk;
+      if (rows.empty()) {
+        fWinAtStart = true;
+        return AtBegin();
+      }
+      long added = static_cast<long>(rows.size());
+      for (auto& r : rows) fWin.push_front(std::move(r));
+      fWinAtStart = start;
+      while (fWin.size() > kMaxWindow) {
+        fWin.pop_back();
+        fWinAtEnd = false;
+      }
+      return StandAt(added - 1, row);
+    }
+    auto rows = Fetch(BeforePieces(fKey, fRowId), true, kChunk);
+    return RestartBackward(std::move(rows), false, kChunk, row);
+  }
+
+  bool Current(TCursorRow& row) override {
+    if (fPos != posOn) return false;
+    if (fWinPos >= 0) {
+      row = fWin[static_cast<size_t>(fWinPos)];
+      return true;
+    }
+    if (!ReadRow(fRowId, row)) return false;
+    return true;
+  }
+
+  TCursorBookmark Bookmark() const override {
+    TCursorBookmark b;
+    if (fPos == posOn) b.RowId = fRowId;
+    return b;
+  }
+
+  bool SetToBookmark(const TCursorBookmark& bookmark) override {
+    TCursorRow row;
+    if (bookmark.RowId == 0 || !ReadRow(bookmark.RowId, row)) return false;
+    if (!InRange(row) || !Accept(row)) return false;
+    StandOnRow(row);
+    return true;
+  }
+
+  void SetToCrack(const TCursorRow& row) override {
+    if (row.Values.size() < fColumns.size()) {
+      fPos = posBOF;
+      return;
+    }
+    fKey = KeyOf(row);
+    fRowId = row.RowId;
+    fPos = posCrack;
+    fWinPos = -1;
+  }
+
+  int CompareBookmarks(const TCursorBookmark& a, const TCursorBookmark& b) override {
+    if (a.RowId == b.RowId) return 0;
+    TCursorRow ra, rb;
+    bool ha = ReadRow(a.RowId, ra), hb = ReadRow(b.RowId, rb);
+    if (!ha || !hb) return ha ? 1 : (hb ? -1 : 0);
+    return CompareRows(ra, rb);
+  }
+
+  void Refresh() override {
+    fWin.clear();
+    fWinPos = -1;
+    fWinAtStart = fWinAtEnd = false;
+  }
+
+  int64_t RecordCount() override {
+    if (HasActiveFilters()) return CountByScan(nullptr);
+    if (!fHasRange) return CountPieces({TPiece()});
+    return CountPieces(IntervalPieces({}, fLow, fLowIncl, fHigh, fHighIncl));
+  }
+
+  int64_t SeqNo() override {
+    if (fPos != posOn) return 0;
+    if (HasActiveFilters()) {
+      TCursorRow here;
+      if (!ReadRow(fRowId, here)) return 0;
+      return CountByScan(&here) + 1;
+    }
+    std::vector<TDbValue> key = fKey;
+    key.push_back(TDbValue::Integer(fRowId));
+    auto pieces = fHasRange ? IntervalPieces({}, fLow, fLowIncl, key, false) : LePieces({}, key, false);
+    return CountPieces(pieces) + 1;
+  }
+
+  void Insert(TCursorRow& row) override {
+    CheckWritable();
+    auto& conn = fDatabase.Connection();
+    const auto& d = conn.Dialect();
+    row.Values.resize(fColumns.size());
+    std::string cols, vals;
+    std::vector<TDbValue> binds;
+    for (size_t i = 0; i < fColumns.size(); ++i) {
+      if (i) {
+        cols += ", ";
+        vals += ", ";
+      }
+      cols += d.QuoteIdent(fColumns[i].Name);
+      if (fColumns[i].Type == ftAutoInc && row.Values[i].IsNull()) {
+        vals += "(SELECT coalesce(max(" + d.QuoteIdent(fColumns[i].Name) + "), 0) + 1 FROM " + fQuotedTable + ")";
+      } else {
+        vals += "?";
+        binds.push_back(row.Values[i]);
+      }
+    }
+    auto& stmt = Statement("INSERT INTO " + fQuotedTable + " (" + cols + ") VALUES (" + vals + ")");
+    for (size_t i = 0; i < binds.size(); ++i) stmt.Bind(static_cast<int>(i) + 1, binds[i]);
+    RunChange(stmt, row, 0);
+    int64_t id = conn.LastInsertRowId();
+    Refresh();
+    if (!ReadRow(id, row)) throw EDBEngineError(DBIERR_RECNOTFOUND, "Inserted record not found in table " + fTable.Name);
+    StandOnRow(row);
+  }
+
+  void Modify(TCursorRow& row) override {
+    CheckWritable();
+    const auto& d = fDatabase.Connection().Dialect();
+    std::string sets;
+    for (size_t i = 0; i < fColumns.size(); ++i) sets += (i ? ", " : "") + d.QuoteIdent(fColumns[i].Name) + " = ?";
+    auto& stmt = Statement("UPDATE " + fQuotedTable + " SET " + sets + " WHERE " + d.RowIdColumn() + " = ?");
+    row.Values.resize(fColumns.size());
+    for (size_t i = 0; i < fColumns.size(); ++i) stmt.Bind(static_cast<int>(i) + 1, row.Values[i]);
+    stmt.Bind(static_cast<int>(fColumns.size()) + 1, TDbValue::Integer(row.RowId));
+    RunChange(stmt, row, row.RowId);
+    if (stmt.RowsAffected() == 0)
+      throw EDBEngineError(DBIERR_RECDELETED, "Record deleted by another user (table " + fTable.Name + ")");
+    Refresh();
+    int64_t id = row.RowId;
+    if (ReadRow(id, row)) StandOnRow(row);
+  }
+
+  void Delete(int64_t rowId) override {
+    CheckWritable();
+    const auto& d = fDatabase.Connection().Dialect();
+    TCursorRow old;
+    bool had = ReadRow(rowId, old);
+    auto& stmt = Statement("DELETE FROM " + fQuotedTable + " WHERE " + d.RowIdColumn() + " = ?");
+    stmt.Bind(1, TDbValue::Integer(rowId));
+    while (stmt.Step()) {
+    }
+    if (stmt.RowsAffected() == 0 || !had)
+      throw EDBEngineError(DBIERR_RECDELETED, "Record deleted by another user (table " + fTable.Name + ")");
+    Refresh();
+    fKey = KeyOf(old);
+    fRowId = rowId;
+    fPos = posCrack;
+  }
+
+  void SwitchToIndex(const TIndexDesc* index, const std::vector<int>& fields) override {
+    TCursorRow here;
+    bool on = fPos == posOn && ReadRow(fRowId, here);
+    fOrder.clear();
+    const TIndexDesc* ix = index;
+    if (ix == nullptr && fields.empty() && fTable.Type == ttParadox) ix = fTable.PrimaryIndex();
+    if (ix) {
+      for (int c : ix->Columns)
+        fOrder.push_back({c, ix->Options.Contains(ixDescending), ix->Options.Contains(ixCaseInsensitive)});
+    } else {
+      for (int c : fields) fOrder.push_back({c, false, false});
+    }
+    fStmts.clear();
+    ResetRangeValues();
+    Refresh();
+    if (on) {
+      StandOnRow(here);
+    } else {
+      fPos = posBOF;
+    }
+  }
+
+  std::vector<int> OrderColumns() const override {
+    std::vector<int> r;
+    for (auto& o : fOrder) r.push_back(o.Column);
+    return r;
+  }
+
+  bool SeekKey(TKeySearch search, const std::vector<TDbValue>& keyIn, int partialLength) override {
+    if (fOrder.empty()) throw EDBEngineError(DBIERR_NOSUCHINDEX, "No index currently active (table " + fTable.Name + ")");
+    std::vector<TDbValue> key(keyIn.begin(), keyIn.begin() + std::min(keyIn.size(), fOrder.size()));
+    std::vector<TPiece> pieces;
+    bool inclusive = search != ksGreater;
+    if (fHasRange && !fLow.empty() && ComparePrefix(key, fLow) < 0) {
+      pieces = GePieces({}, fLow, fLowIncl);
+    } else {
+      pieces = GePieces({}, key, inclusive);
+    }
+    auto rows = Fetch(pieces, false, kFirstChunk);
+    if (search == ksEqual) {
+      if (rows.empty() || !KeyMatches(rows.front(), key, partialLength)) return false;
+    }
+    if (rows.empty()) {
+      Refresh();
+      fPos = posEOF;
+      return false;
+    }
+    bool end = rows.size() < kFirstChunk;
+    fWin.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    fWinAtStart = false;
+    fWinAtEnd = end;
+    TCursorRow r;
+    StandAt(0, r);
+    return true;
+  }
+
+  void SetRange(const std::vector<TDbValue>& low, bool lowInclusive, const std::vector<TDbValue>& high,
+                bool highInclusive) override {
+    if (fOrder.empty()) throw EDBEngineError(DBIERR_NOSUCHINDEX, "No index currently active (table " + fTable.Name + ")");
+    fLow.assign(low.begin(), low.begin() + std::min(low.size(), fOrder.size()));
+    fHigh.assign(high.begin(), high.begin() + std::min(high.size(), fOrder.size()));
+    fLowIncl = lowInclusive;
+    fHighIncl = highInclusive;
+    fHasRange = true;
+    Refresh();
+    fPos = posBOF;
+  }
+
+  void ResetRange() override {
+    if (!fHasRange) return;
+    ResetRangeValues();
+    Refresh();
+  }
+  bool HasRange() const override { return fHasRange; }
+
+  bool ReadRow(int64_t rowId, TCursorRow& row) {
+    for (auto& r : fWin)
+      if (r.RowId == rowId) {
+        row = r;
+        return true;
+      }
+    auto& stmt = Statement("SELECT " + fSelectList + " FROM " + fQuotedTable + " WHERE " +
+                           fDatabase.Connection().Dialect().RowIdColumn() + " = ?");
+    stmt.Bind(1, TDbValue::Integer(rowId));
+    bool found = stmt.Step();
+    if (found) RowFrom(stmt, row);
+    stmt.Reset();
+    return found;
+  }
+
+private:
+  enum TPos : uint8_t { posBOF, posEOF, posOn, posCrack };
+  struct TOrderCol {
+    int Column;
+    bool Desc;
+    bool NoCase;
+  };
+
+  void ResetRangeValues() {
+    fHasRange = false;
+    fLow.clear();
+    fHigh.clear();
+    fLowIncl = fHighIncl = true;
+  }
+
+  void CheckWritable() {
+    if (fReadOnly) throw EDBEngineError(DBIERR_TABLEREADONLY, "Table is read only: " + fTable.Name);
+  }
+
+  // Runs an INSERT or UPDATE and turns constraint failures into messages that
+  // name the table and the index or field.
+  void RunChange(TDbStatement& stmt, const TCursorRow& row, int64_t ownRowId) {
+    try {
+      while (stmt.Step()) {
+      }
+    } catch (EDBEngineError& e) {
+      if (e.ErrorCode() == DBIERR_KEYVIOL) {
+        std::string which = ViolatedIndex(row, ownRowId);
+        throw EDBEngineError(DBIERR_KEYVIOL, "Key violation in table " + fTable.Name + which, e.NativeError());
+      }
+      if (e.ErrorCode() == DBIERR_REQDERR) {
+        std::string field;
+        for (size_t i = 0; i < fColumns.size() && i < row.Values.size(); ++i)
+          if (fColumns[i].Required && row.Values[i].IsNull()) {
+            field = fColumns[i].Name;
+            break;
+          }
+        throw EDBEngineError(DBIERR_REQDERR, "Field value required: " + field + " (table " + fTable.Name + ")",
+                             e.NativeError());
+      }
+      throw;
+    }
+  }
+
+  std::string ViolatedIndex(const TCursorRow& row, int64_t ownRowId) {
+    const auto& d = fDatabase.Connection().Dialect();
+    for (auto& ix : fTable.Indexes) {
+      if (!ix.Options.Contains(ixUnique) && !ix.Options.Contains(ixPrimary)) continue;
+      std::string where;
+      std::vector<TDbValue> binds;
+      bool hasNull = false;
+      for (int c : ix.Columns) {
+        auto& v = row.Values[static_cast<size_t>(c)];
+        if (v.IsNull()) hasNull = true;
+        std::string col = d.QuoteIdent(fColumns[static_cast<size_t>(c)].Name);
+        if (ix.Options.Contains(ixCaseInsensitive)) col = d.NoCase(col);
+        where += (where.empty() ? "" : " AND ") + col + " = ?";
+        binds.push_back(v);
+      }
+      if (hasNull) continue;
+      auto stmt = fDatabase.Connection().Prepare("SELECT 1 FROM " + fQuotedTable + " WHERE " + where + " AND " +
+                                                  d.RowIdColumn() + " <> ? LIMIT 1");
+      for (size_t i = 0; i < binds.size(); ++i) stmt->Bind(static_cast<int>(i) + 1, binds[i]);
+      stmt->Bind(static_cast<int>(binds.size()) + 1, TDbValue::Integer(ownRowId));
+      if (stmt->Step()) {
+        std::string fields;
+        for (int c : ix.Columns) fields += (fields.empty() ? "" : ", ") + fColumns[static_cast<size_t>(c)].Name;
+        return ", index " + (ix.Name.empty() ? std::string("(primary)") : ix.Name) + " (fields " + fields + ")";
+      }
+    }
+    return {};
+  }
+
+  // --- positions and the window -------------------------------------------
+
+  std::vector<TDbValue> KeyOf(const TCursorRow& row) const {
+    std::vector<TDbValue> k;
+    k.reserve(fOrder.size());
+    for (auto& o : fOrder) k.push_back(row.Values[static_cast<size_t>(o.Column)]);
+    return k;
+  }
+
+  bool StandAt(long index, TCursorRow& row) {
+    fWinPos = index;
+    const TCursorRow& r = fWin[static_cast<size_t>(index)];
+    fKey = KeyOf(r);
+    fRowId = r.RowId;
+    fPos = posOn;
+    row = r;
+    return true;
+  }
+
+  void StandOnRow(const TCursorRow& row) {
+    for (size_t i = 0; i < fWin.size(); ++i)
+      if (fWin[i].RowId == row.RowId) {
+        fWin[i] = row;
+        TCursorRow tmp;
+        StandAt(static_cast<long>(i), tmp);
+        return;
+      }
+    fWin.clear();
+    fWin.push_back(row);
+    fWinAtStart = fWinAtEnd = false;
+    TCursorRow tmp;
+    StandAt(0, tmp);
+  }
+
+  bool AtEnd() {
+    fPos = posEOF;
+    fWinPos = -1;
+    return false;
+  }
+  bool AtBegin() {
+    fPos = posBOF;
+    fWinPos = -1;
+    return false;
+  }
+
+  bool Restart(std::vector<TCursorRow> rows, bool atStart, bool, size_t chunk, TCursorRow& row) {
+    if (rows.empty()) {
+      Refresh();
+      fWinAtStart = fWinAtEnd = atStart;  // an empty view: known from both ends
+      return AtEnd();
+    }
+    bool end = rows.size() < chunk;
+    fWin.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    fWinAtStart = atStart;
+    fWinAtEnd = end;
+    return StandAt(0, row);
+  }
+
+  bool RestartBackward(std::vector<TCursorRow> rows, bool atEnd, size_t chunk, TCursorRow& row) {
+    if (rows.empty()) {
+      Refresh();
+      fWinAtStart = fWinAtEnd = atEnd;
+      return AtBegin();
+    }
+    bool start = rows.size() < chunk;
+    fWin.clear();
+    for (auto& r : rows) fWin.push_front(std::move(r));
+    fWinAtEnd = atEnd;
+    fWinAtStart = start;
+    return StandAt(static_cast<long>(fWin.size()) - 1, row);
+  }
+
+  // --- comparisons in index order ------------------------------------------
+
+  int CompareAt(size_t position, const TDbValue& a, const TDbValue& b) const {
+    if (position >= fOrder.size()) return CompareDbValues(a, b, false);
+    int c = CompareDbValues(a, b, fOrder[position].NoCase);
+    return fOrder[position].Desc ? -c : c;
+  }
+
+  // Compares the leading values of `key` with `bound` (which may be shorter).
+  int ComparePrefix(const std::vector<TDbValue>& key, const std::vector<TDbValue>& bound) const {
+    size_t n = std::min(key.size(), bound.size());
+    for (size_t i = 0; i < n; ++i) {
+      int c = CompareAt(i, key[i], bound[i]);
+      if (c != 0) return c;
+    }
+    return 0;
+  }
+
+  int CompareRows(const TCursorRow& a, const TCursorRow& b) const {
+    int c = ComparePrefix(KeyOf(a), KeyOf(b));
+    if (c != 0) return c;
+    return a.RowId < b.RowId ? -1 : (a.RowId > b.RowId ? 1 : 0);
+  }
+
+  bool InRange(const TCursorRow& row) const {
+    if (!fHasRange) return true;
+    auto key = KeyOf(row);
+    if (!fLow.empty()) {
+      int c = ComparePrefix(key, fLow);
+      if (c < 0 || (c == 0 && !fLowIncl)) return false;
+    }
+    if (!fHigh.empty()) {
+      int c = ComparePrefix(key, fHigh);
+      if (c > 0 || (c == 0 && !fHighIncl)) return false;
+    }
+    return true;
+  }
+
+  bool KeyMatches(const TCursorRow& row, const std::vector<TDbValue>& key, int partialLength) const {
+    for (size_t i = 0; i < key.size(); ++i) {
+      const TDbValue& v = row.Values[static_cast<size_t>(fOrder[i].Column)];
+      if (i + 1 == key.size() && partialLength > 0 && v.Kind == dvText && key[i].Kind == dvText) {
+        TDbValue head = TDbValue::Text(v.Bytes.substr(0, static_cast<size_t>(partialLength)));
+        if (CompareDbValues(head, key[i], fOrder[i].NoCase) != 0) return false;
+        continue;
+      }
+      if (CompareDbValues(v, key[i], fOrder[i].NoCase) != 0) return false;
+    }
+    return true;
+  }
+
+  // --- pieces ----------------------------------------------------------------
+
+  // Pieces for "order position j relates to v", given as SQL comparisons.
+  void AddGt(std::vector<TPiece>& out, const std::vector<TDbValue>& eq, const TDbValue& v) const {
+    TPiece p;
+    p.Eq = eq;
+    if (v.IsNull()) {
+      p.Cond = ckNotNull;
+    } else {
+      p.Cond = ckGt;
+      p.A = v;
+    }
+    out.push_back(std::move(p));
+  }
+  void AddLt(std::vector<TPiece>& out, const std::vector<TDbValue>& eq, const TDbValue& v) const {
+    if (v.IsNull()) return;
+    TPiece p;
+    p.Eq = eq;
+    p.Cond = ckLt;
+    p.A = v;
+    out.push_back(p);
+    if (eq.size() < fOrder.size()) {  // the row id is never NULL
+      TPiece n;
+      n.Eq = eq;
+      n.Cond = ckIsNull;
+      out.push_back(std::move(n));
+    }
+  }
+  bool DescAt(size_t position) const { return position < fOrder.size() && fOrder[position].Desc; }
+  void AddAfter(std::vector<TPiece>& out, const std::vector<TDbValue>& eq, const TDbValue& v) const {
+    if (DescAt(eq.size()))
+      AddLt(out, eq, v);
+    else
+      AddGt(out, eq, v);
+  }
+  void AddBefore(std::vector<TPiece>& out, const std::vector<TDbValue>& eq, const TDbValue& v) const {
+    if (DescAt(eq.size()))
+      AddGt(out, eq, v);
+    else
+      AddLt(out, eq, v);
+  }
+  void AddBetween(std::vector<TPiece>& out, const std::vector<TDbValue>& eq, const TDbValue& lo,
+                  const TDbValue& hi) const {
+    // lo comes before hi in index order; in SQL order the ends swap for a
+    // descending column.
+    const TDbValue& a = DescAt(eq.size()) ? hi : lo;
+    const TDbValue& b = DescAt(eq.size()) ? lo : hi;
+    if (b.IsNull()) return;
+    TPiece p;
+    p.Eq = eq;
+    if (a.IsNull()) {
+      p.Cond = ckLt;
+      p.A = b;
+    } else {
+      p.Cond = ckBetween;
+      p.A = a;
+      p.B = b;
+    }
+    out.push_back(std::move(p));
+  }
+
+  // Rows whose values from position eq.size() on come at or after `lo`, nearest first.
+  std::vector<TPiece> GePieces(std::vector<TDbValue> eq, const std::vector<TDbValue>& lo, bool inclusive) const {
+    std::vector<TPiece> out;
+    size_t base = eq.size();
+    if (inclusive) {
+      TPiece p;
+      p.Eq = eq;
+      p.Eq.insert(p.Eq.end(), lo.begin(), lo.end());
+      out.push_back(std::move(p));
+    }
+    for (size_t i = lo.size(); i-- > 0;) {
+      std::vector<TDbValue> prefix = eq;
+      prefix.insert(prefix.end(), lo.begin(), lo.begin() + static_cast<long>(i));
+      AddAfter(out, prefix, lo[i]);
+    }
+    (void)base;
+    return out;
+  }
+
+  // Rows whose values come at or before `hi`, nearest first (backwards).
+  std::vector<TPiece> LePieces(std::vector<TDbValue> eq, const std::vector<TDbValue>& hi, bool inclusive) const {
+    std::vector<TPiece> out;
+    if (inclusive) {
+      TPiece p;
+      p.Eq = eq;
+      p.Eq.insert(p.Eq.end(), hi.begin(), hi.end());
+      out.push_back(std::move(p));
+    }
+    for (size_t i = hi.size(); i-- > 0;) {
+      std::vector<TDbValue> prefix = eq;
+      prefix.insert(prefix.end(), hi.begin(), hi.begin() + static_cast<long>(i));
+      AddBefore(out, prefix, hi[i]);
+    }
+    return out;
+  }
+
+  // Disjoint pieces covering lo..hi (for counting; their order is not used).
+  std::vector<TPiece> IntervalPieces(std::vector<TDbValue> eq, std::vector<TDbValue> lo, bool loIncl,
+                                     std::vector<TDbValue> hi, bool hiIncl) const {
+    while (!lo.empty() && !hi.empty() && CompareAt(eq.size(), lo.front(), hi.front()) == 0) {
+      eq.push_back(lo.front());
+      lo.erase(lo.begin());
+      hi.erase(hi.begin());
+    }
+    if (lo.empty() && hi.empty()) {
+      // Both ends reduced to the same prefix: all of it, unless an exclusive
+      // end excludes exactly that prefix.
+      if (!loIncl || !hiIncl) return {};
+      TPiece p;
+      p.Eq = eq;
+      return {p};
+    }
+    if (lo.empty()) {
+      if (!loIncl) {
+        // Rows equal to the prefix on lo's length are excluded entirely; with
+        // nothing of lo left, that is everything under this prefix.
+        return {};
+      }
+      return LePieces(eq, hi, hiIncl);
+    }
+    if (hi.empty()) {
+      if (!hiIncl) return {};
+      return GePieces(eq, lo, loIncl);
+    }
+    if (CompareAt(eq.size(), lo.front(), hi.front()) > 0) return {};
+    std::vector<TPiece> out;
+    std::vector<TDbValue> eqLo = eq;
+    eqLo.push_back(lo.front());
+    auto ge = GePieces(eqLo, std::vector<TDbValue>(lo.begin() + 1, lo.end()), loIncl);
+    out.insert(out.end(), ge.begin(), ge.end());
+    AddBetween(out, eq, lo.front(), hi.front());
+    std::vector<TDbValue> eqHi = eq;
+    eqHi.push_back(hi.front());
+    auto le = LePieces(eqHi, std::vector<TDbValue>(hi.begin() + 1, hi.end()), hiIncl);
+    out.insert(out.end(), le.begin(), le.end());
+    return out;
+  }
+
+  std::vector<TPiece> FirstPieces() const {
+    if (fHasRange && !fLow.empty()) return GePieces({}, fLow, fLowIncl);
+    return {TPiece()};
+  }
+  std::vector<TPiece> LastPieces() const {
+    if (fHasRange && !fHigh.empty()) return LePieces({}, fHigh, fHighIncl);
+    return {TPiece()};
+  }
+  std::vector<TPiece> AfterPieces(std::vector<TDbValue> key, int64_t rowId) const {
+    key.push_back(TDbValue::Integer(rowId));
+    return GePieces({}, key, false);
+  }
+  std::vector<TPiece> BeforePieces(std::vector<TDbValue> key, int64_t rowId) const {
+    key.push_back(TDbValue::Integer(rowId));
+    return LePieces({}, key, false);
+  }
+
+  // --- SQL -----------------------------------------------------------------
+
+  std::string ColumnExpr(size_t position) const {
+    const auto& d = fDatabase.Connection().Dialect();
+    if (position >= fOrder.size()) return d.RowIdColumn();
+    std::string c = d.QuoteIdent(fColumns[static_cast<size_t>(fOrder[position].Column)].Name);
+    return fOrder[position].NoCase ? d.NoCase(c) : c;
+  }
+
+  std::string WhereOf(const TPiece& p) const {
+    std::string w;
+    auto add = [&](const std::string& s) { w += (w.empty() ? " WHERE " : " AND ") + s; };
+    for (size_t i = 0; i < p.Eq.size(); ++i) add(ColumnExpr(i) + " IS ?");
+    std::string c = ColumnExpr(p.Eq.size());
+    switch (p.Cond) {
+      case ckNone: break;
+      case ckGt: add(c + " > ?"); break;
+      case ckLt: add(c + " < ?"); break;
+      case ckBetween: add(c + " > ? AND " + c + " < ?"); break;
+      case ckIsNull: add(c + " IS NULL"); break;
+      case ckNotNull: add(c + " IS NOT NULL"); break;
+    }
+    return w;
+  }
+
+  int BindPiece(TDbStatement& s, const TPiece& p) const {
+    int n = 0;
+    for (auto& v : p.Eq) s.Bind(++n, v);
+    if (p.Cond == ckGt || p.Cond == ckLt) s.Bind(++n, p.A);
+    if (p.Cond == ckBetween) {
+      s.Bind(++n, p.A);
+      s.Bind(++n, p.B);
+    }
+    return n;
+  }
+
+  std::string OrderBy(bool backward) const {
+    std::string o;
+    for (size_t i = 0; i <= fOrder.size(); ++i) {
+      bool desc = DescAt(i) != backward;
+      o += (i ? ", " : " ORDER BY ") + ColumnExpr(i) + (desc ? " DESC" : "");
+    }
+    return o;
+  }
+
+  TDbStatement& Statement(const std::string& sql) {
+    auto it = fStmts.find(sql);
+    if (it != fStmts.end()) return *it->second;
+    auto stmt = fDatabase.Connection().Prepare(sql);
+    auto& ref = *stmt;
+    fStmts.emplace(sql, std::move(stmt));
+    return ref;
+  }
+
+  void RowFrom(const TDbStatement& s, TCursorRow& row) const {
+    row.RowId = s.ColumnInt(0);
+    row.Values.resize(fColumns.size());
+    for (size_t i = 0; i < fColumns.size(); ++i) row.Values[i] = s.Column(static_cast<int>(i) + 1);
+  }
+
+  // Reads up to `limit` accepted rows from the pieces in order, stopping at
+  // the far end of the range.
+  std::vector<TCursorRow> Fetch(const std::vector<TPiece>& pieces, bool backward, size_t limit) {
+    std::vector<TCursorRow> rows;
+    const auto& farEnd = backward ? fLow : fHigh;
+    bool farIncl = backward ? fLowIncl : fHighIncl;
+    bool checkEnd = fHasRange && !farEnd.empty();
+    bool filtered = HasActiveFilters();
+    for (auto& p : pieces) {
+      auto& stmt = Statement("SELECT " + fSelectList + " FROM " + fQuotedTable + WhereOf(p) + OrderBy(backward) +
+                             " LIMIT ?");
+      for (;;) {
+        size_t want = filtered ? limit * 4 : limit - rows.size();
+        int n = BindPiece(stmt, p);
+        stmt.Bind(n + 1, TDbValue::Integer(static_cast<int64_t>(want)));
+        size_t got = 0;
+        bool stop = false;
+        TCursorRow last;
+        while (stmt.Step()) {
+          ++got;
+          TCursorRow row;
+          RowFrom(stmt, row);
+          if (checkEnd) {
+            int c = ComparePrefix(KeyOf(row), farEnd);
+            if (backward ? (c < 0 || (c == 0 && !farIncl)) : (c > 0 || (c == 0 && !farIncl))) {
+              stop = true;
+              break;
+            }
+          }
+          last = row;
+          if (filtered && !Accept(row)) continue;
+          rows.push_back(std::move(row));
+          if (rows.size() >= limit) {
+            stop = true;
+            break;
+          }
+        }
+        stmt.Reset();
+        if (stop) return rows;
+        if (!filtered || got < want) break;
+        // The filters rejected rows of a full read. Every piece list covers
+        // everything from its start to the end of the order, so the rest is
+        // simply what lies after the last row read.
+        auto more = backward ? BeforePieces(KeyOf(last), last.RowId) : AfterPieces(KeyOf(last), last.RowId);
+        auto rest = Fetch(more, backward, limit - rows.size());
+        for (auto& r : rest) rows.push_back(std::move(r));
+        return rows;
+      }
+    }
+    return rows;
+  }
+
+  int64_t CountPieces(const std::vector<TPiece>& pieces) {
+    int64_t total = 0;
+    for (auto& p : pieces) {
+      auto& stmt = Statement("SELECT count(*) FROM " + fQuotedTable + WhereOf(p));
+      BindPiece(stmt, p);
+      if (stmt.Step()) total += stmt.ColumnInt(0);
+      stmt.Reset();
+    }
+    return total;
+  }
+
+  // Counts accepted rows of the range, all of them or those before `stop`.
+  int64_t CountByScan(const TCursorRow* stop) {
+    int64_t n = 0;
+    auto pieces = FirstPieces();
+    for (;;) {
+      auto rows = Fetch(pieces, false, 1024);
+      for (auto& r : rows) {
+        if (stop && CompareRows(r, *stop) >= 0) return n;
+        ++n;
+      }
+      if (rows.size() < 1024) return n;
+      pieces = AfterPieces(KeyOf(rows.back()), rows.back().RowId);
+    }
+  }
+
+  TTableDesc fTable;
+  bool fExclusive;
+  bool fReadOnly;
+  bool fLocked = false;
+  std::string fQuotedTable;
+  std::string fSelectList;
+  std::vector<TOrderCol> fOrder;
+  bool fHasRange = false;
+  std::vector<TDbValue> fLow, fHigh;
+  bool fLowIncl = true, fHighIncl = true;
+  TPos fPos = posBOF;
+  std::vector<TDbValue> fKey;
+  int64_t fRowId = 0;
+  std::deque<TCursorRow> fWin;
+  long fWinPos = -1;
+  bool fWinAtStart = false, fWinAtEnd = false;
+  std::unordered_map<std::string, std::unique_ptr<TDbStatement>> fStmts;
+};
+
+}  // namespace
+
+std::unique_ptr<TEngineCursor> OpenTableCursor(TEngineDatabase& database, const TTableDesc& table, bool exclusive,
+                                               bool readOnly) {
+  return std::make_unique<TTableCursor>(database, table, exclusive, readOnly);
+}
+
+}  // namespace plat

@@ -1,0 +1,171 @@
+// Engine cursors: the record source under every dataset.
+//
+// Design note
+// -----------
+// A cursor walks the rows of one table in the order of one index, or the rows
+// of one query result, with the classic cursor positions: before the first
+// row (BOF), after the last (EOF), on a row, or on the "crack" where a row was
+// deleted. A table cursor never loads the table: its position is the key of
+// the row it stands on (the index fields and the row id that breaks ties),
+// and moving fetches a small window of rows after or before that key with
+// indexed range queries. Ranges (SetRange) and key searches (SeekKey) are
+// tuples of the leading index fields, compared in index order. So opening,
+// First, Last, a key search or a range change cost the same on a million rows
+// as on ten; only counting rows (RecordCount, SeqNo) reads the range.
+//
+// Filters installed on a cursor (AddFilter) are asked for every fetched row;
+// rejected rows are skipped as if they were not there.
+//
+// Rows read through a cursor are cached in its window until something moves
+// outside it or Refresh drops it; changes made by other cursors (or other
+// processes) are seen after Refresh, or when a row is read again for Edit.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/db/DBErrors.h"
+#include "platform/db/drivers/Driver.h"
+
+namespace plat {
+
+class TEngineDatabase;
+
+// One row: its row id (0 when the source has none) and one value per column.
+struct TCursorRow {
+  int64_t RowId = 0;
+  std::vector<TDbValue> Values;
+};
+
+// Where a cursor stands; also the content of a bookmark.
+struct TCursorBookmark {
+  int64_t RowId = 0;    // tables and live queries
+  int64_t Ordinal = 0;  // queries: 1-based row number in the result
+  bool operator==(const TCursorBookmark&) const = default;
+};
+
+// A record filter: returns whether the row belongs to the view.
+using TCursorFilterFn = std::function<bool(const TCursorRow& row)>;
+
+// Search conditions of SeekKey (the classic keySEARCHEQ ... keySEARCHGEQ).
+enum TKeySearch : uint8_t { ksEqual, ksGreater, ksGreaterEqual };
+
+class TEngineCursor {
+public:
+  explicit TEngineCursor(TEngineDatabase& database);
+  virtual ~TEngineCursor();
+  TEngineCursor(const TEngineCursor&) = delete;
+  TEngineCursor& operator=(const TEngineCursor&) = delete;
+
+  TEngineDatabase& Database() const { return fDatabase; }
+  // The table name, or "" for a query result.
+  virtual std::string TableName() const { return {}; }
+  const std::vector<TColumnDesc>& Columns() const { return fColumns; }
+  virtual bool CanModify() const { return false; }
+  virtual bool BiDirectional() const { return true; }
+  // The classic iSeqNums of the cursor properties: 1 when records are
+  // numbered by sequence (Paradox), 0 by physical record number, 2 neither.
+  virtual int SeqNumKind() const { return 2; }
+
+  // Navigation. Next and Prior move and read; false at EOF / BOF (the cursor
+  // then stands there). Current reads the row the cursor stands on; false on
+  // BOF, EOF or a crack.
+  virtual void SetToBegin() = 0;
+  virtual void SetToEnd() = 0;
+  virtual bool Next(TCursorRow& row) = 0;
+  virtual bool Prior(TCursorRow& row) = 0;
+  virtual bool Current(TCursorRow& row) = 0;
+  virtual TCursorBookmark Bookmark() const = 0;
+  // False when the row is gone (or outside the range and filters).
+  virtual bool SetToBookmark(const TCursorBookmark& bookmark) = 0;
+  // Stands on the crack where `row` was (a row deleted elsewhere): Next and
+  // Prior go on from its place in the order.
+  virtual void SetToCrack(const TCursorRow& row) { (void)row; }
+  // Order of two bookmarks in the cursor's order (-1, 0, 1).
+  virtual int CompareBookmarks(const TCursorBookmark& a, const TCursorBookmark& b) = 0;
+  // Drops cached rows; the next read sees the stored data.
+  virtual void Refresh() = 0;
+
+  // Rows in the current range that the filters accept.
+  virtual int64_t RecordCount() = 0;
+  // 1-based position of the current row in the range; 0 off a row.
+  virtual int64_t SeqNo() = 0;
+
+  // Changes. Insert stores the row (its RowId is set) and stands on it;
+  // Modify rewrites the row the bookmark names; Delete removes it and leaves
+  // the cursor on its crack. Key violations raise EDBEngineError
+  // (DBIERR_KEYVIOL) naming the table and index, and change nothing.
+  virtual void Insert(TCursorRow& row);
+  virtual void Modify(TCursorRow& row);
+  virtual void Delete(int64_t rowId);
+
+  // Index order, keys and ranges (tables only; others raise DBIERR_NOTSUPPORTED).
+  // `index` nullptr means the natural order (the primary index of a Paradox
+  // table, else the row id); `fields` (column indexes) orders by those columns
+  // when no index is given and the list is not empty.
+  virtual void SwitchToIndex(const TIndexDesc* index, const std::vector<int>& fields);
+  // Column indexes of the current order (without the row id).
+  virtual std::vector<int> OrderColumns() const { return {}; }
+  virtual bool SeekKey(TKeySearch search, const std::vector<TDbValue>& key, int partialLength = 0);
+  // A range on the leading order columns; empty vectors leave that end open.
+  virtual void SetRange(const std::vector<TDbValue>& low, bool lowInclusive, const std::vector<TDbValue>& high,
+                        bool highInclusive);
+  virtual void ResetRange();
+  virtual bool HasRange() const { return false; }
+
+  // Filters, asked in priority order (lower first). Returns a handle.
+  int AddFilter(TCursorFilterFn filter, int priority, bool active);
+  void ActivateFilter(int handle, bool active);
+  void DropFilter(int handle);
+  bool HasActiveFilters() const;
+
+protected:
+  bool Accept(const TCursorRow& row) const;
+  [[noreturn]] void NotSupported(const std::string& what) const;
+
+  TEngineDatabase& fDatabase;
+  std::vector<TColumnDesc> fColumns;
+
+private:
+  struct TFilter {
+    int Handle;
+    int Priority;
+    bool Active;
+    TCursorFilterFn Fn;
+  };
+  std::vector<TFilter> fFilters;
+  int fLastFilter = 0;
+};
+
+// A connection as the engine sees it: the driver's connection, the cursors
+// open on it and the table locks they hold.
+class TEngineDatabase {
+public:
+  explicit TEngineDatabase(std::unique_ptr<TDbConnection> connection);
+  ~TEngineDatabase();
+  TDbConnection& Connection() const { return *fConnection; }
+  // The table of that name; raises DBIERR_NOSUCHTABLE naming it.
+  TTableDesc DescribeTable(const std::string& name);
+  // Every cursor on this database drops its cached rows.
+  void RefreshCursors();
+
+private:
+  friend class TEngineCursor;
+  std::unique_ptr<TDbConnection> fConnection;
+  std::vector<TEngineCursor*> fCursors;
+};
+
+// Opens a cursor on a table. `exclusive` locks the table against all other
+// opens; a table held exclusively elsewhere raises DBIERR_FILEBUSY.
+std::unique_ptr<TEngineCursor> OpenTableCursor(TEngineDatabase& database, const TTableDesc& table, bool exclusive,
+                                               bool readOnly);
+// Runs a query. `live` asks for a modifiable result; it is given when the
+// statement is a plain single-table SELECT of columns, otherwise the result is
+// read-only (check CanModify). `sql` takes '?' parameters bound from `params`.
+std::unique_ptr<TEngineCursor> OpenQueryCursor(TEngineDatabase& database, const std::string& sql,
+                                               const std::vector<TDbValue>& params, bool live, bool uniDirectional);
+
+}  // namespace plat

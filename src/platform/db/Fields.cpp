@@ -1,0 +1,1157 @@
+// The field classes: conversions between stored values, native types and
+// text; display and edit formats; blob fields and streams; the field list
+// and the field and index definitions.
+#include "platform/db/Fields.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/core/DateTime.h"
+#include "platform/core/Format.h"
+#include "platform/core/Strings.h"
+#include "platform/core/SysUtils.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
+
+namespace plat {
+
+namespace {
+
+const char* const kFieldTypeNames[] = {"Unknown", "String",   "Smallint", "Integer", "Word",      "Boolean",
+                                       "Float",   "Currency", "BCD",      "Date",    "Time",      "DateTime",
+                                       "Bytes",   "VarBytes", "AutoInc",  "Blob",    "Memo",      "Graphic",
+                                       "FmtMemo", "ParadoxOle", "DBaseOle", "TypedBinary"};
+
+bool IsNumberChar(char ch) { return (ch >= '0' && ch <= '9') || ch == '+' || ch == '-'; }
+
+}  // namespace
+
+const char* FieldTypeName(TFieldType type) {
+  auto i = static_cast<size_t>(type);
+  return i < sizeof kFieldTypeNames / sizeof kFieldTypeNames[0] ? kFieldTypeNames[i] : "Unknown";
+}
+
+std::vector<std::string> SplitFieldNames(const std::string& fields) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start <= fields.size()) {
+    size_t end = fields.find(';', start);
+    if (end == std::string::npos) end = fields.size();
+    std::string name = Trim(std::string_view(fields).substr(start, end - start));
+    if (!name.empty()) out.push_back(name);
+    start = end + 1;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// TField
+
+KIV_BEGIN_CLASS(TField)
+  b.Prop("Alignment", &TField::Alignment, &TField::SetAlignment).Default(taLeftJustify);
+  b.Prop("Calculated", &TField::Calculated, &TField::SetCalculated).Default(false);
+  b.Prop("DisplayLabel", &TField::DisplayLabel, &TField::SetDisplayLabel);
+  b.Prop("DisplayWidth", &TField::DisplayWidth, &TField::SetDisplayWidth);
+  b.Prop("EditMask", &TField::EditMask, &TField::SetEditMask);
+  b.Prop("FieldKind", &TField::FieldKind, &TField::SetFieldKind).Default(fkData);
+  b.Prop("FieldName", &TField::FieldName, &TField::SetFieldName);
+  b.Prop("Index", &TField::Index, &TField::SetIndex).Stored(false);
+  b.Prop("KeyFields", &TField::KeyFields, &TField::SetKeyFields);
+  b.Prop("LookupDataSet", &TField::LookupDataSet, &TField::SetLookupDataSet);
+  b.Prop("LookupKeyFields", &TField::LookupKeyFields, &TField::SetLookupKeyFields);
+  b.Prop("LookupResultField", &TField::LookupResultField, &TField::SetLookupResultField);
+  b.Prop("ReadOnly", &TField::ReadOnly, &TField::SetReadOnly).Default(false);
+  b.Prop("Required", &TField::Required, &TField::SetRequired).Default(false);
+  b.Prop("Size", &TField::Size, &TField::SetSize).Default(0);
+  b.Prop("Visible", &TField::Visible, &TField::SetVisible).Default(true);
+  b.Prop("OnChange", &TField::OnChange, &TField::SetOnChange);
+  b.Prop("OnGetText", &TField::OnGetText, &TField::SetOnGetText);
+  b.Prop("OnSetText", &TField::OnSetText, &TField::SetOnSetText);
+  b.Prop("OnValidate", &TField::OnValidate, &TField::SetOnValidate);
+KIV_END_CLASS
+
+TField::TField(TComponent* owner) : TComponent(owner) {}
+
+TField::~TField() {
+  if (fDataSet) {
+    fDataSet->fFields->Remove(this);
+    fDataSet = nullptr;
+  }
+}
+
+void TField::SetDataSet(TDataSet* dataSet) {
+  if (dataSet == fDataSet) return;
+  if (fDataSet) fDataSet->CheckInactive();
+  if (dataSet) {
+    dataSet->CheckInactive();
+    if (!fFieldName.empty() && dataSet->FindField(fFieldName))
+      DatabaseError(dbmsg::DuplicateName("field", fFieldName));
+  }
+  if (fDataSet) {
+    fDataSet->fFields->Remove(this);
+    if (Owner() != fDataSet) fDataSet->RemoveFreeNotification(this);
+  }
+  fDataSet = dataSet;
+  if (dataSet) {
+    dataSet->fFields->Add(this);
+    if (Owner() != dataSet) dataSet->FreeNotification(this);
+  }
+}
+
+void TField::SetParentComponent(TComponent* parent) {
+  if (auto* ds = ObjectCast<TDataSet>(parent)) SetDataSet(ds);
+}
+
+TComponent* TField::GetParentComponent() const { return fDataSet; }
+
+void TField::SetFieldName(const std::string& value) {
+  if (fDataSet && fDataSet->Active()) fDataSet->CheckInactive();
+  if (fDataSet && !value.empty()) {
+    TField* other = fDataSet->FindField(value);
+    if (other && other != this) DatabaseError(dbmsg::DuplicateName("field", value));
+  }
+  fFieldName = value;
+  PropertyChanged(true);
+}
+
+void TField::SetFieldKind(TFieldKind value) {
+  if (fFieldKind == value) return;
+  if (fDataSet) fDataSet->CheckInactive();
+  fFieldKind = value;
+}
+
+int TField::Index() const { return fDataSet ? fDataSet->fFields->IndexOf(this) : -1; }
+
+void TField::SetIndex(int value) {
+  if (!fDataSet) return;
+  int current = Index();
+  int count = fDataSet->FieldCount();
+  value = std::clamp(value, 0, count - 1);
+  if (current == value) return;
+  fDataSet->fFields->Move(current, value);
+  PropertyChanged(true);
+}
+
+void TField::SetSize(int32_t value) {
+  if (fDataSet) fDataSet->CheckInactive();
+  if (value < 0) DatabaseError("Invalid field size");
+  fSize = value;
+}
+
+void TField::SetDisplayLabel(const std::string& value) {
+  fDisplayLabel = value == fFieldName ? std::string() : value;
+  PropertyChanged(true);
+}
+
+int32_t TField::DisplayWidth() const { return fDisplayWidth > 0 ? fDisplayWidth : DefaultDisplayWidth(); }
+
+void TField::SetDisplayWidth(int32_t value) {
+  if (fDisplayWidth == value) return;
+  fDisplayWidth = value;
+  PropertyChanged(true);
+}
+
+void TField::SetAlignment(TAlignment value) {
+  if (fAlignment == value) return;
+  fAlignment = value;
+  PropertyChanged(false);
+}
+
+void TField::SetVisible(bool value) {
+  if (fVisible == value) return;
+  fVisible = value;
+  PropertyChanged(true);
+}
+
+void TField::SetReadOnly(bool value) {
+  if (fReadOnly == value) return;
+  fReadOnly = value;
+  PropertyChanged(true);
+}
+
+void TField::SetEditMask(const std::string& value) {
+  fEditMask = value;
+  PropertyChanged(false);
+}
+
+void TField::PropertyChanged(bool layoutAffected) {
+  if (fDataSet && fDataSet->Active()) fDataSet->DataEvent(layoutAffected ? deLayoutChange : deDataSetChange, 0);
+}
+
+void TField::SetLookupDataSet(TDataSet* value) {
+  if (fLookupDataSet == value) return;
+  if (fDataSet) fDataSet->CheckInactive();
+  if (value == fDataSet && value) DatabaseError(dbmsg::CircularDataLink);
+  if (fLookupDataSet) fLookupDataSet->RemoveFreeNotification(this);
+  fLookupDataSet = value;
+  if (value) value->FreeNotification(this);
+}
+
+void TField::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove) {
+    if (component == fLookupDataSet) fLookupDataSet = nullptr;
+    if (component == fDataSet) fDataSet = nullptr;
+  }
+}
+
+bool TField::IsIndexField() const { return fDataSet && fFieldKind == fkData && fDataSet->IsIndexField(this); }
+
+bool TField::CanModify() const {
+  if (fReadOnly || fDataSet == nullptr) return false;
+  if (fFieldKind != fkData) return false;
+  if (fDataSet->State() == dsSetKey) return IsIndexField();
+  return fDataSet->CanModify();
+}
+
+bool TField::GetData(TDbValue& value) const {
+  if (fValidating) {
+    value = fValidateValue;
+    return !value.IsNull();
+  }
+  if (fDataSet == nullptr) DatabaseError("Field '" + DisplayName() + "' has no dataset");
+  if (!fDataSet->GetFieldValue(this, value)) return false;
+  value = Normalize(value);
+  return !value.IsNull();
+}
+
+void TField::SetData(const TDbValue& value) {
+  if (fDataSet == nullptr) DatabaseError("Field '" + DisplayName() + "' has no dataset");
+  fDataSet->SetFieldValue(this, value);
+}
+
+bool TField::IsNull() const {
+  TDbValue v;
+  return !GetData(v);
+}
+
+void TField::Clear() { SetData(TDbValue()); }
+
+void TField::Change() {
+  if (fOnChange) fOnChange(this);
+}
+
+void TField::AccessError(const char* typeName) const { DatabaseError(dbmsg::FieldAccessError(DisplayName(), typeName)); }
+
+void TField::RangeError(double value, double min, double max) const {
+  DatabaseError(dbmsg::FieldRangeError(value, DisplayName(), min, max));
+}
+
+std::string TField::AsString() const {
+  std::string text;
+  GetText(text, false);
+  return text;
+}
+void TField::SetAsString(const std::string&) { AccessError("String"); }
+int32_t TField::AsInteger() const { AccessError("Integer"); }
+void TField::SetAsInteger(int32_t) { AccessError("Integer"); }
+double TField::AsFloat() const { AccessError("Float"); }
+void TField::SetAsFloat(double) { AccessError("Float"); }
+bool TField::AsBoolean() const { AccessError("Boolean"); }
+void TField::SetAsBoolean(bool) { AccessError("Boolean"); }
+double TField::AsDateTime() const { AccessError("DateTime"); }
+void TField::SetAsDateTime(double) { AccessError("DateTime"); }
+TCurrency TField::AsCurrency() const { return TCurrency::FromDouble(AsFloat()); }
+void TField::SetAsCurrency(TCurrency value) { SetAsFloat(value.ToDouble()); }
+
+void TField::GetText(std::string& text, bool) const {
+  TDbValue v;
+  text = GetData(v) ? v.Bytes : std::string();
+}
+
+void TField::SetTextValue(const std::string& text) { SetAsString(text); }
+
+std::string TField::Text() const {
+  std::string text;
+  if (fOnGetText)
+    fOnGetText(const_cast<TField*>(this), text, false);
+  else
+    GetText(text, false);
+  return text;
+}
+
+std::string TField::DisplayText() const {
+  std::string text;
+  if (fOnGetText)
+    fOnGetText(const_cast<TField*>(this), text, true);
+  else
+    GetText(text, true);
+  return text;
+}
+
+void TField::SetText(const std::string& value) {
+  if (fOnSetText)
+    fOnSetText(this, value);
+  else
+    SetTextValue(value);
+}
+
+bool TField::IsValidChar(char) const { return true; }
+
+void TField::FocusControl() {
+  if (fDataSet == nullptr || !fDataSet->Active()) return;
+  TField* field = this;
+  fDataSet->DataEvent(deFocusControl, reinterpret_cast<intptr_t>(&field));
+}
+
+// ---------------------------------------------------------------------------
+// TStringField
+
+KIV_BEGIN_CLASS(TStringField)
+  b.Prop("Transliterate", &TStringField::Transliterate, &TStringField::SetTransliterate).Default(true);
+KIV_END_CLASS
+
+TStringField::TStringField(TComponent* owner) : TField(owner) {
+  SetDataType(ftString);
+  SetSize(20);
+}
+
+std::string TStringField::AsString() const {
+  TDbValue v;
+  if (!GetData(v)) return {};
+  if (v.Kind == dvInteger) return IntToStr(v.Int);
+  if (v.Kind == dvFloat) return FloatToStr(v.Float);
+  return v.Bytes;
+}
+
+void TStringField::SetAsString(const std::string& value) {
+  std::string s = value;
+  if (fTransliterate && Size() > 0 && static_cast<int32_t>(s.size()) > Size()) {
+    // Cut at a character boundary, never inside a UTF-8 sequence.
+    size_t n = static_cast<size_t>(Size());
+    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    s.resize(n);
+  }
+  SetData(s.empty() ? TDbValue() : TDbValue::Text(s));
+}
+
+int32_t TStringField::AsInteger() const {
+  std::string s = AsString();
+  int32_t v = 0;
+  if (!TryStrToInt(s, v)) throw EConvertError(dbmsg::InvalidIntegerValue(s, DisplayName()));
+  return v;
+}
+void TStringField::SetAsInteger(int32_t value) { SetAsString(IntToStr(value)); }
+double TStringField::AsFloat() const {
+  std::string s = AsString();
+  double v = 0;
+  if (!TryStrToFloat(s, v)) throw EConvertError(dbmsg::InvalidFloatValue(s, DisplayName()));
+  return v;
+}
+void TStringField::SetAsFloat(double value) { SetAsString(FloatToStr(value)); }
+bool TStringField::AsBoolean() const {
+  std::string s = UpperCase(AsString());
+  if (s.empty()) return false;
+  if (s[0] == 'T' || s[0] == 'Y') return true;
+  if (s[0] == 'F' || s[0] == 'N') return false;
+  throw EConvertError(dbmsg::InvalidBoolValue(AsString(), DisplayName()));
+}
+void TStringField::SetAsBoolean(bool value) { SetAsString(value ? "T" : "F"); }
+double TStringField::AsDateTime() const {
+  std::string s = AsString();
+  double v = 0;
+  if (!TryStrToDateTime(s, v)) throw EConvertError(dbmsg::InvalidDateValue(s, DisplayName()));
+  return v;
+}
+void TStringField::SetAsDateTime(double value) { SetAsString(DateTimeToStr(value)); }
+
+// ---------------------------------------------------------------------------
+// Numbers
+
+KIV_BEGIN_CLASS(TNumericField)
+  b.Prop("DisplayFormat", &TNumericField::DisplayFormat, &TNumericField::SetDisplayFormat);
+  b.Prop("EditFormat", &TNumericField::EditFormat, &TNumericField::SetEditFormat);
+KIV_END_CLASS
+
+TNumericField::TNumericField(TComponent* owner) : TField(owner) { SetAlignment(taRightJustify); }
+
+void TNumericField::SetDisplayFormat(const std::string& value) {
+  fDisplayFormat = value;
+  PropertyChanged(false);
+}
+void TNumericField::SetEditFormat(const std::string& value) {
+  fEditFormat = value;
+  PropertyChanged(false);
+}
+
+KIV_BEGIN_CLASS(TIntegerField)
+  b.Prop("MaxValue", &TIntegerField::MaxValue, &TIntegerField::SetMaxValue).Default(0);
+  b.Prop("MinValue", &TIntegerField::MinValue, &TIntegerField::SetMinValue).Default(0);
+KIV_END_CLASS
+
+TIntegerField::TIntegerField(TComponent* owner)
+    : TIntegerField(owner, ftInteger, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()) {}
+
+TIntegerField::TIntegerField(TComponent* owner, TFieldType type, int64_t minRange, int64_t maxRange)
+    : TNumericField(owner), fMinRange(minRange), fMaxRange(maxRange) {
+  SetDataType(type);
+}
+
+TDbValue TIntegerField::Normalize(const TDbValue& v) const {
+  if (v.Kind == dvFloat) return TDbValue::Integer(static_cast<int64_t>(std::llround(v.Float)));
+  if (v.Kind == dvText) {
+    int64_t n = 0;
+    if (TryStrToInt64(v.Bytes, n)) return TDbValue::Integer(n);
+  }
+  return v;
+}
+
+void TIntegerField::StoreInteger(int64_t value) {
+  int64_t lo = fMinRange, hi = fMaxRange;
+  if (fMinValue != 0 || fMaxValue != 0) {
+    lo = fMinValue;
+    hi = fMaxValue;
+  }
+  if (value < lo || value > hi) RangeError(static_cast<double>(value), static_cast<double>(lo), static_cast<double>(hi));
+  SetData(TDbValue::Integer(value));
+}
+
+std::string TIntegerField::AsString() const {
+  TDbValue v;
+  return GetData(v) ? IntToStr(v.Int) : std::string();
+}
+void TIntegerField::SetAsString(const std::string& value) {
+  std::string s = Trim(value);
+  if (s.empty()) {
+    Clear();
+    return;
+  }
+  int64_t n = 0;
+  if (!TryStrToInt64(s, n)) throw EConvertError(dbmsg::InvalidIntegerValue(value, DisplayName()));
+  StoreInteger(n);
+}
+int32_t TIntegerField::AsInteger() const {
+  TDbValue v;
+  return GetData(v) ? static_cast<int32_t>(v.Int) : 0;
+}
+void TIntegerField::SetAsInteger(int32_t value) { StoreInteger(value); }
+double TIntegerField::AsFloat() const {
+  TDbValue v;
+  return GetData(v) ? static_cast<double>(v.Int) : 0.0;
+}
+void TIntegerField::SetAsFloat(double value) {
+  if (!std::isfinite(value) || value < -9.2e18 || value > 9.2e18)
+    RangeError(value, static_cast<double>(fMinRange), static_cast<double>(fMaxRange));
+  StoreInteger(std::llround(value));
+}
+TCurrency TIntegerField::AsCurrency() const { return TCurrency::FromInt(AsInteger()); }
+void TIntegerField::SetAsCurrency(TCurrency value) { SetAsFloat(value.ToDouble()); }
+bool TIntegerField::IsValidChar(char ch) const { return IsNumberChar(ch); }
+
+void TIntegerField::GetText(std::string& text, bool displayText) const {
+  TDbValue v;
+  if (!GetData(v)) {
+    text.clear();
+    return;
+  }
+  const std::string& fmt = displayText || EditFormat().empty() ? DisplayFormat() : EditFormat();
+  text = fmt.empty() ? IntToStr(v.Int) : FormatFloat(fmt, static_cast<double>(v.Int));
+}
+
+KIV_IMPLEMENT_CLASS(TSmallintField)
+TSmallintField::TSmallintField(TComponent* owner) : TIntegerField(owner, ftSmallint, -32768, 32767) {}
+
+KIV_IMPLEMENT_CLASS(TWordField)
+TWordField::TWordField(TComponent* owner) : TIntegerField(owner, ftWord, 0, 65535) {}
+
+KIV_IMPLEMENT_CLASS(TAutoIncField)
+TAutoIncField::TAutoIncField(TComponent* owner) : TIntegerField(owner) {
+  SetDataType(ftAutoInc);
+}
+
+KIV_BEGIN_CLASS(TFloatField)
+  b.Prop("Currency", &TFloatField::Currency, &TFloatField::SetCurrency).Default(false);
+  b.Prop("MaxValue", &TFloatField::MaxValue, &TFloatField::SetMaxValue);
+  b.Prop("MinValue", &TFloatField::MinValue, &TFloatField::SetMinValue);
+  b.Prop("Precision", &TFloatField::Precision, &TFloatField::SetPrecision).Default(15);
+KIV_END_CLASS
+
+TFloatField::TFloatField(TComponent* owner) : TNumericField(owner) { SetDataType(ftFloat); }
+
+void TFloatField::SetCurrency(bool value) {
+  fCurrency = value;
+  PropertyChanged(false);
+}
+void TFloatField::SetPrecision(int32_t value) {
+  fPrecision = std::clamp(value, 2, 15);
+  PropertyChanged(false);
+}
+
+TDbValue TFloatField::Normalize(const TDbValue& v) const {
+  if (v.Kind == dvInteger) return TDbValue::Real(static_cast<double>(v.Int));
+  if (v.Kind == dvText) {
+    double d = 0;
+    if (TryStrToFloat(v.Bytes, d)) return TDbValue::Real(d);
+  }
+  return v;
+}
+
+std::string TFloatField::AsString() const {
+  TDbValue v;
+  return GetData(v) ? FloatToStr(v.Float) : std::string();
+}
+void TFloatField::SetAsString(const std::string& value) {
+  std::string s = Trim(value);
+  if (s.empty()) {
+    Clear();
+    return;
+  }
+  double d = 0;
+  if (!TryStrToFloat(s, d)) throw EConvertError(dbmsg::InvalidFloatValue(value, DisplayName()));
+  SetAsFloat(d);
+}
+int32_t TFloatField::AsInteger() const {
+  double d = AsFloat();
+  if (!(d >= -2147483648.5 && d < 2147483647.5)) RangeError(d, -2147483648.0, 2147483647.0);
+  return static_cast<int32_t>(std::llround(d));
+}
+void TFloatField::SetAsInteger(int32_t value) { SetAsFloat(value); }
+double TFloatField::AsFloat() const {
+  TDbValue v;
+  return GetData(v) ? v.Float : 0.0;
+}
+void TFloatField::SetAsFloat(double value) {
+  if (!std::isfinite(value)) throw EConvertError(dbmsg::InvalidFloatValue(FloatToStr(value), DisplayName()));
+  if ((fMinValue != 0 || fMaxValue != 0) && (value < fMinValue || value > fMaxValue))
+    RangeError(value, fMinValue, fMaxValue);
+  SetData(TDbValue::Real(value));
+}
+TCurrency TFloatField::AsCurrency() const { return TCurrency::FromDouble(AsFloat()); }
+void TFloatField::SetAsCurrency(TCurrency value) { SetAsFloat(value.ToDouble()); }
+bool TFloatField::IsValidChar(char ch) const {
+  return IsNumberChar(ch) || ch == FormatSettings().DecimalSeparator || ch == 'E' || ch == 'e';
+}
+
+void TFloatField::GetText(std::string& text, bool displayText) const {
+  TDbValue v;
+  if (!GetData(v)) {
+    text.clear();
+    return;
+  }
+  const std::string& fmt = displayText || EditFormat().empty() ? DisplayFormat() : EditFormat();
+  if (!fmt.empty()) {
+    text = FormatFloat(fmt, v.Float);
+  } else if (fCurrency) {
+    text = displayText ? FloatToStrF(v.Float, ffCurrency, fPrecision, FormatSettings().CurrencyDecimals)
+                       : FloatToStrF(v.Float, ffFixed, fPrecision, FormatSettings().CurrencyDecimals);
+  } else {
+    text = FloatToStrF(v.Float, ffGeneral, fPrecision, 0);
+  }
+}
+
+KIV_IMPLEMENT_CLASS(TCurrencyField)
+TCurrencyField::TCurrencyField(TComponent* owner) : TFloatField(owner) {
+  SetDataType(ftCurrency);
+  SetCurrency(true);
+}
+
+KIV_BEGIN_CLASS(TBCDField)
+  b.Prop("Currency", &TBCDField::Currency, &TBCDField::SetCurrency).Default(false);
+  b.Prop("Precision", &TBCDField::Precision, &TBCDField::SetPrecision).Default(0);
+KIV_END_CLASS
+
+TBCDField::TBCDField(TComponent* owner) : TNumericField(owner) {
+  SetDataType(ftBCD);
+  SetSize(4);
+}
+
+void TBCDField::SetCurrency(bool value) {
+  fCurrency = value;
+  PropertyChanged(false);
+}
+
+TDbValue TBCDField::Normalize(const TDbValue& v) const {
+  if (v.Kind == dvInteger) return TDbValue::Real(static_cast<double>(v.Int));
+  if (v.Kind == dvText) {
+    double d = 0;
+    if (TryStrToFloat(v.Bytes, d)) return TDbValue::Real(d);
+  }
+  return v;
+}
+
+TCurrency TBCDField::AsCurrency() const {
+  TDbValue v;
+  return GetData(v) ? TCurrency::FromDouble(v.Float) : TCurrency();
+}
+void TBCDField::SetAsCurrency(TCurrency value) {
+  if ((fMinValue != TCurrency() || fMaxValue != TCurrency()) && (value < fMinValue || value > fMaxValue))
+    RangeError(value.ToDouble(), fMinValue.ToDouble(), fMaxValue.ToDouble());
+  SetData(TDbValue::Real(value.ToDouble()));
+}
+std::string TBCDField::AsString() const {
+  TDbValue v;
+  return GetData(v) ? CurrToStr(AsCurrency()) : std::string();
+}
+void TBCDField::SetAsString(const std::string& value) {
+  std::string s = Trim(value);
+  if (s.empty()) {
+    Clear();
+    return;
+  }
+  TCurrency c;
+  if (!TryStrToCurr(s, c)) throw EConvertError(dbmsg::InvalidFloatValue(value, DisplayName()));
+  SetAsCurrency(c);
+}
+int32_t TBCDField::AsInteger() const {
+  double d = AsFloat();
+  if (!(d >= -2147483648.5 && d < 2147483647.5)) RangeError(d, -2147483648.0, 2147483647.0);
+  return static_cast<int32_t>(std::llround(d));
+}
+void TBCDField::SetAsInteger(int32_t value) { SetAsCurrency(TCurrency::FromInt(value)); }
+double TBCDField::AsFloat() const { return AsCurrency().ToDouble(); }
+void TBCDField::SetAsFloat(double value) {
+  if (!std::isfinite(value) || std::fabs(value) > 9.2e14)
+    throw EConvertError(dbmsg::InvalidFloatValue(FloatToStr(value), DisplayName()));
+  SetAsCurrency(TCurrency::FromDouble(value));
+}
+bool TBCDField::IsValidChar(char ch) const { return IsNumberChar(ch) || ch == FormatSettings().DecimalSeparator; }
+
+void TBCDField::GetText(std::string& text, bool displayText) const {
+  TDbValue v;
+  if (!GetData(v)) {
+    text.clear();
+    return;
+  }
+  const std::string& fmt = displayText || EditFormat().empty() ? DisplayFormat() : EditFormat();
+  if (!fmt.empty())
+    text = FormatCurr(fmt, AsCurrency());
+  else if (fCurrency)
+    text = displayText ? CurrToStrF(AsCurrency(), ffCurrency, FormatSettings().CurrencyDecimals)
+                       : CurrToStrF(AsCurrency(), ffFixed, FormatSettings().CurrencyDecimals);
+  else
+    text = CurrToStr(AsCurrency());
+}
+
+// ---------------------------------------------------------------------------
+// TBooleanField
+
+KIV_BEGIN_CLASS(TBooleanField)
+  b.Prop("DisplayValues", &TBooleanField::DisplayValues, &TBooleanField::SetDisplayValues);
+KIV_END_CLASS
+
+TBooleanField::TBooleanField(TComponent* owner) : TField(owner) { SetDataType(ftBoolean); }
+
+void TBooleanField::SetDisplayValues(const std::string& value) {
+  auto semi = value.find(';');
+  std::string t = value.substr(0, semi);
+  std::string f = semi == std::string::npos ? std::string() : value.substr(semi + 1);
+  if (t.empty() && f.empty()) DatabaseError("'" + value + "' is not a valid boolean display value");
+  fDisplayValues = value;
+  fTrueText = t;
+  fFalseText = f;
+  PropertyChanged(true);
+}
+
+TDbValue TBooleanField::Normalize(const TDbValue& v) const {
+  if (v.Kind == dvFloat) return TDbValue::Integer(v.Float != 0 ? 1 : 0);
+  if (v.Kind == dvInteger && v.Int != 0 && v.Int != 1) return TDbValue::Integer(1);
+  return v;
+}
+
+bool TBooleanField::AsBoolean() const {
+  TDbValue v;
+  return GetData(v) && v.Int != 0;
+}
+void TBooleanField::SetAsBoolean(bool value) { SetData(TDbValue::Integer(value ? 1 : 0)); }
+int32_t TBooleanField::AsInteger() const { return AsBoolean() ? 1 : 0; }
+void TBooleanField::SetAsInteger(int32_t value) { SetAsBoolean(value != 0); }
+
+std::string TBooleanField::AsString() const {
+  TDbValue v;
+  if (!GetData(v)) return {};
+  return v.Int != 0 ? fTrueText : fFalseText;
+}
+
+void TBooleanField::SetAsString(const std::string& value) {
+  std::string s = Trim(value);
+  if (s.empty()) {
+    Clear();
+    return;
+  }
+  auto startsWith = [](const std::string& full, const std::string& part) {
+    return !full.empty() && full.size() >= part.size() && AnsiSameText(full.substr(0, part.size()), part);
+  };
+  if (startsWith(fTrueText, s))
+    SetAsBoolean(true);
+  else if (startsWith(fFalseText, s))
+    SetAsBoolean(false);
+  else
+    throw EConvertError(dbmsg::InvalidBoolValue(value, DisplayName()));
+}
+
+void TBooleanField::GetText(std::string& text, bool) const { text = AsString(); }
+
+int32_t TBooleanField::DefaultDisplayWidth() const {
+  return static_cast<int32_t>(std::max(fTrueText.size(), fFalseText.size()));
+}
+
+// ---------------------------------------------------------------------------
+// Dates and times
+
+KIV_BEGIN_CLASS(TDateTimeField)
+  b.Prop("DisplayFormat", &TDateTimeField::DisplayFormat, &TDateTimeField::SetDisplayFormat);
+KIV_END_CLASS
+
+TDateTimeField::TDateTimeField(TComponent* owner) : TDateTimeField(owner, ftDateTime) {}
+TDateTimeField::TDateTimeField(TComponent* owner, TFieldType type) : TField(owner) { SetDataType(type); }
+
+void TDateTimeField::SetDisplayFormat(const std::string& value) {
+  fDisplayFormat = value;
+  PropertyChanged(false);
+}
+
+TDbValue TDateTimeField::Normalize(const TDbValue& v) const {
+  if (v.Kind == dvInteger) return TDbValue::Real(static_cast<double>(v.Int));
+  if (v.Kind == dvText) {
+    double d = 0;
+    if (TryStrToFloat(v.Bytes, d)) return TDbValue::Real(d);
+  }
+  return v;
+}
+
+double TDateTimeField::AsDateTime() const {
+  TDbValue v;
+  return GetData(v) ? v.Float : 0.0;
+}
+void TDateTimeField::SetAsDateTime(double value) {
+  if (!std::isfinite(value)) throw EConvertError(dbmsg::InvalidDateValue(FloatToStr(value), DisplayName()));
+  SetData(TDbValue::Real(Truncate(value)));
+}
+double TDateTimeField::AsFloat() const { return AsDateTime(); }
+void TDateTimeField::SetAsFloat(double value) { SetAsDateTime(value); }
+
+std::string TDateTimeField::AsString() const {
+  std::string t;
+  GetText(t, false);
+  return t;
+}
+
+void TDateTimeField::SetAsString(const std::string& value) {
+  std::string s = Trim(value);
+  if (s.empty()) {
+    Clear();
+    return;
+  }
+  double d = 0;
+  bool ok = DataType() == ftDate ? TryStrToDate(s, d) : DataType() == ftTime ? TryStrToTime(s, d)
+                                                                            : TryStrToDateTime(s, d);
+  if (!ok) throw EConvertError(dbmsg::InvalidDateValue(value, DisplayName()));
+  SetAsDateTime(d);
+}
+
+bool TDateTimeField::IsValidChar(char ch) const { return ch >= ' '; }
+
+void TDateTimeField::GetText(std::string& text, bool displayText) const {
+  TDbValue v;
+  if (!GetData(v)) {
+    text.clear();
+    return;
+  }
+  if (displayText && !fDisplayFormat.empty()) {
+    text = FormatDateTime(fDisplayFormat, v.Float);
+    return;
+  }
+  switch (DataType()) {
+    case ftDate: text = DateToStr(v.Float); break;
+    case ftTime: text = TimeToStr(v.Float); break;
+    default: text = DateTimeToStr(v.Float); break;
+  }
+}
+
+KIV_IMPLEMENT_CLASS(TDateField)
+TDateField::TDateField(TComponent* owner) : TDateTimeField(owner, ftDate) {}
+double TDateField::Truncate(double value) const { return std::trunc(value); }
+
+KIV_IMPLEMENT_CLASS(TTimeField)
+TTimeField::TTimeField(TComponent* owner) : TDateTimeField(owner, ftTime) {}
+double TTimeField::Truncate(double value) const { return std::fabs(value - std::trunc(value)); }
+
+// ---------------------------------------------------------------------------
+// Byte fields and blobs
+
+KIV_IMPLEMENT_CLASS(TBinaryField)
+TBinaryField::TBinaryField(TComponent* owner) : TField(owner) { SetSize(16); }
+
+TDbValue TBinaryField::Normalize(const TDbValue& v) const {
+  if (v.Kind == dvText) return TDbValue::Blob(v.Bytes);
+  return v;
+}
+
+std::string TBinaryField::AsString() const {
+  TDbValue v;
+  return GetData(v) ? v.Bytes : std::string();
+}
+void TBinaryField::SetAsString(const std::string& value) {
+  std::string bytes = value;
+  if (DataType() == ftBytes) bytes.resize(static_cast<size_t>(Size()), '\0');
+  else if (static_cast<int32_t>(bytes.size()) > Size())
+    DatabaseError("Value too long for field '" + DisplayName() + "' (" + std::to_string(Size()) + " bytes)");
+  SetData(TDbValue::Blob(bytes));
+}
+void TBinaryField::GetText(std::string& text, bool) const {
+  text = IsNull() ? std::string() : "(" + std::string(FieldTypeName(DataType())) + ")";
+}
+
+KIV_IMPLEMENT_CLASS(TBytesField)
+TBytesField::TBytesField(TComponent* owner) : TBinaryField(owner) { SetDataType(ftBytes); }
+KIV_IMPLEMENT_CLASS(TVarBytesField)
+TVarBytesField::TVarBytesField(TComponent* owner) : TBinaryField(owner) { SetDataType(ftVarBytes); }
+
+KIV_BEGIN_CLASS(TBlobField)
+  b.Prop("BlobType", &TBlobField::BlobType, &TBlobField::SetBlobType);
+KIV_END_CLASS
+
+TBlobField::TBlobField(TComponent* owner) : TField(owner) { SetDataType(ftBlob); }
+
+void TBlobField::SetBlobType(TFieldType value) {
+  if (value < ftBlob || value > ftTypedBinary) DatabaseError("Invalid blob type for field '" + DisplayName() + "'");
+  SetDataType(value);
+}
+
+TDbValue TBlobField::Normalize(const TDbValue& v) const {
+  if (v.Kind == dvInteger) return TDbValue::Text(IntToStr(v.Int));
+  if (v.Kind == dvFloat) return TDbValue::Text(FloatToStr(v.Float));
+  return v;
+}
+
+std::string TBlobField::AsString() const {
+  TDbValue v;
+  return GetData(v) ? v.Bytes : std::string();
+}
+
+void TBlobField::SetAsString(const std::string& value) {
+  if (value.empty())
+    SetData(TDbValue());
+  else
+    SetData(DataType() == ftMemo ? TDbValue::Text(value) : TDbValue::Blob(value));
+}
+
+int64_t TBlobField::BlobSize() const {
+  TDbValue v;
+  return GetData(v) ? static_cast<int64_t>(v.Bytes.size()) : 0;
+}
+
+void TBlobField::LoadFromStream(TStream& stream) {
+  stream.SetPosition(0);
+  SetAsString(stream.ReadAll());
+}
+
+void TBlobField::SaveToStream(TStream& stream) const {
+  std::string bytes = AsString();
+  stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+void TBlobField::LoadFromFile(const std::string& fileName) { SetAsString(ReadFileBytes(fileName)); }
+void TBlobField::SaveToFile(const std::string& fileName) const { WriteFileBytes(fileName, AsString()); }
+
+void TBlobField::GetText(std::string& text, bool) const {
+  // "(Blob)" for an empty value, "(BLOB)" when there is one.
+  std::string name = FieldTypeName(DataType());
+  text = "(" + (IsNull() ? name : UpperCase(name)) + ")";
+}
+
+void TBlobField::Change() {
+  fModified = true;
+  TField::Change();
+}
+
+KIV_IMPLEMENT_CLASS(TMemoField)
+TMemoField::TMemoField(TComponent* owner) : TBlobField(owner) { SetDataType(ftMemo); }
+void TMemoField::GetText(std::string& text, bool displayText) const {
+  if (displayText)
+    text = IsNull() ? "(Memo)" : "(MEMO)";
+  else
+    text = AsString();
+}
+
+KIV_IMPLEMENT_CLASS(TGraphicField)
+TGraphicField::TGraphicField(TComponent* owner) : TBlobField(owner) { SetDataType(ftGraphic); }
+
+// ---------------------------------------------------------------------------
+// TBlobStream
+
+KIV_IMPLEMENT_CLASS(TBlobStream)
+
+TBlobStream::TBlobStream(TBlobField* field, TBlobStreamMode mode) : fField(field), fMode(mode) {
+  if (field == nullptr || field->DataSet() == nullptr) DatabaseError("Blob stream without a field");
+  if (mode != bmRead) {
+    if (!IsEditMode(field->DataSet()->State())) DatabaseError(dbmsg::NotEditing);
+    if (field->ReadOnly()) DatabaseError(dbmsg::FieldReadOnly(field->DisplayName()));
+  }
+  if (mode == bmWrite) {
+    TDbValue* slot = field->DataSet()->FieldValueSlot(field);
+    if (slot == nullptr) DatabaseError(dbmsg::NotEditing);
+    *slot = TDbValue();
+    fWritten = true;
+  } else {
+    fData = field->AsString();
+  }
+}
+
+TBlobStream::~TBlobStream() {
+  if (!fWritten) return;
+  try {
+    TDataSet* ds = fField->DataSet();
+    if (ds && IsEditMode(ds->State())) ds->DataEvent(deFieldChange, reinterpret_cast<intptr_t>(fField));
+  } catch (...) {
+    // The value is in the record already; only the notification failed.
+  }
+}
+
+std::string& TBlobStream::Target() {
+  TDbValue* slot = fField->DataSet()->FieldValueSlot(fField);
+  if (slot == nullptr) DatabaseError(dbmsg::NotEditing);
+  if (slot->Kind != dvText && slot->Kind != dvBlob) {
+    *slot = fField->DataType() == ftMemo ? TDbValue::Text(slot->Bytes) : TDbValue::Blob(slot->Bytes);
+  }
+  return slot->Bytes;
+}
+
+int64_t TBlobStream::Read(void* buffer, int64_t count) {
+  const std::string& src = fMode == bmRead ? fData : Target();
+  if (fPosition >= static_cast<int64_t>(src.size()) || count <= 0) return 0;
+  int64_t n = std::min<int64_t>(count, static_cast<int64_t>(src.size()) - fPosition);
+  std::copy_n(src.data() + fPosition, n, static_cast<char*>(buffer));
+  fPosition += n;
+  return n;
+}
+
+int64_t TBlobStream::Write(const void* buffer, int64_t count) {
+  if (fMode == bmRead) throw EWriteError("Cannot write to a read-only blob stream");
+  if (count <= 0) return 0;
+  std::string& dst = Target();
+  if (fPosition > static_cast<int64_t>(dst.size())) dst.resize(static_cast<size_t>(fPosition), '\0');
+  size_t end = static_cast<size_t>(fPosition + count);
+  if (dst.size() < end) dst.resize(end);
+  std::copy_n(static_cast<const char*>(buffer), count, dst.data() + fPosition);
+  fPosition += count;
+  fWritten = true;
+  return count;
+}
+
+int64_t TBlobStream::Seek(int64_t offset, TSeekOrigin origin) {
+  int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? fPosition : Size();
+  fPosition = std::max<int64_t>(0, base + offset);
+  return fPosition;
+}
+
+int64_t TBlobStream::Size() {
+  return static_cast<int64_t>(fMode == bmRead ? fData.size() : Target().size());
+}
+
+void TBlobStream::SetSize(int64_t size) {
+  if (fMode == bmRead) throw EWriteError("Cannot write to a read-only blob stream");
+  Target().resize(static_cast<size_t>(std::max<int64_t>(0, size)));
+  fWritten = true;
+  if (fPosition > size) fPosition = size;
+}
+
+// ---------------------------------------------------------------------------
+// Field classes by type
+
+const TClassInfo* DefaultFieldClass(TFieldType type) {
+  switch (type) {
+    case ftString: return &TStringField::StaticClass();
+    case ftSmallint: return &TSmallintField::StaticClass();
+    case ftInteger: return &TIntegerField::StaticClass();
+    case ftWord: return &TWordField::StaticClass();
+    case ftBoolean: return &TBooleanField::StaticClass();
+    case ftFloat: return &TFloatField::StaticClass();
+    case ftCurrency: return &TCurrencyField::StaticClass();
+    case ftBCD: return &TBCDField::StaticClass();
+    case ftDate: return &TDateField::StaticClass();
+    case ftTime: return &TTimeField::StaticClass();
+    case ftDateTime: return &TDateTimeField::StaticClass();
+    case ftBytes: return &TBytesField::StaticClass();
+    case ftVarBytes: return &TVarBytesField::StaticClass();
+    case ftAutoInc: return &TAutoIncField::StaticClass();
+    case ftBlob: return &TBlobField::StaticClass();
+    case ftMemo: return &TMemoField::StaticClass();
+    case ftGraphic: return &TGraphicField::StaticClass();
+    case ftFmtMemo:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary: return &TBlobField::StaticClass();
+    default: return nullptr;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// TFields
+
+KIV_IMPLEMENT_CLASS(TFields)
+
+TField* TFields::Fields(int index) const {
+  if (index < 0 || index >= Count()) DatabaseError(dbmsg::FieldIndexError());
+  return fList[static_cast<size_t>(index)];
+}
+
+TField* TFields::FindField(const std::string& fieldName) const {
+  for (TField* f : fList)
+    if (AnsiSameText(f->FieldName(), fieldName)) return f;
+  return nullptr;
+}
+
+TField* TFields::FieldByName(const std::string& fieldName) const {
+  TField* f = FindField(fieldName);
+  if (f == nullptr) {
+    std::string where = fDataSet && !fDataSet->Name().empty() ? " (" + fDataSet->Name() + ")" : std::string();
+    DatabaseError(dbmsg::FieldNotFound(fieldName) + where);
+  }
+  return f;
+}
+
+TField* TFields::FieldByNumber(int fieldNo) const {
+  for (TField* f : fList)
+    if (f->FieldNo() == fieldNo) return f;
+  return nullptr;
+}
+
+int TFields::IndexOf(const TField* field) const {
+  auto it = std::find(fList.begin(), fList.end(), field);
+  return it == fList.end() ? -1 : static_cast<int>(it - fList.begin());
+}
+
+void TFields::GetFieldNames(TStrings& list) const {
+  list.BeginUpdate();
+  list.Clear();
+  for (TField* f : fList) list.Add(f->FieldName());
+  list.EndUpdate();
+}
+
+void TFields::Add(TField* field) { fList.push_back(field); }
+void TFields::Remove(TField* field) { fList.erase(std::remove(fList.begin(), fList.end(), field), fList.end()); }
+void TFields::Move(int curIndex, int newIndex) {
+  TField* f = fList[static_cast<size_t>(curIndex)];
+  fList.erase(fList.begin() + curIndex);
+  fList.insert(fList.begin() + newIndex, f);
+}
+
+// ---------------------------------------------------------------------------
+// Field and index definitions
+
+KIV_IMPLEMENT_CLASS(TFieldDef)
+
+TFieldDef::TFieldDef(const std::string& name, TFieldType dataType, int32_t size, bool required, int32_t fieldNo)
+    : fName(name), fDataType(dataType), fSize(size), fRequired(required), fFieldNo(fieldNo) {}
+
+TField* TFieldDef::CreateField(TComponent* owner, TDataSet* dataSet) const {
+  const TClassInfo* cls = FieldClass();
+  if (cls == nullptr) DatabaseError("Field '" + fName + "' is of an unknown type");
+  auto* field = static_cast<TField*>(cls->Create(owner));
+  try {
+    field->SetFieldName(fName);
+    if (fDataType == ftString || fDataType == ftBytes || fDataType == ftVarBytes || fDataType == ftBCD)
+      field->SetSize(fSize);
+    if (auto* bcd = ObjectCast<TBCDField>(field)) bcd->SetPrecision(fPrecision);
+    if (fDataType >= ftBlob) static_cast<TBlobField*>(field)->SetBlobType(fDataType);
+    field->SetRequired(fRequired);
+    field->SetDataSet(dataSet);
+  } catch (...) {
+    delete field;
+    throw;
+  }
+  return field;
+}
+
+KIV_IMPLEMENT_CLASS(TFieldDefs)
+
+TFieldDefs::~TFieldDefs() = default;
+
+TFieldDef* TFieldDefs::Items(int index) const {
+  if (index < 0 || index >= Count()) DatabaseError(dbmsg::FieldIndexError());
+  return fItems[static_cast<size_t>(index)].get();
+}
+
+TFieldDef* TFieldDefs::Add(const std::string& name, TFieldType dataType, int32_t size, bool required) {
+  if (name.empty()) DatabaseError("Field name missing");
+  if (IndexOf(name) >= 0) DatabaseError(dbmsg::DuplicateName("field", name));
+  fItems.push_back(std::make_unique<TFieldDef>(name, dataType, size, required, Count() + 1));
+  return fItems.back().get();
+}
+
+void TFieldDefs::Clear() { fItems.clear(); }
+
+int TFieldDefs::IndexOf(const std::string& name) const {
+  for (size_t i = 0; i < fItems.size(); ++i)
+    if (AnsiSameText(fItems[i]->Name(), name)) return static_cast<int>(i);
+  return -1;
+}
+
+TFieldDef* TFieldDefs::Find(const std::string& name) const {
+  int i = IndexOf(name);
+  if (i < 0) DatabaseError(dbmsg::FieldNotFound(name));
+  return fItems[static_cast<size_t>(i)].get();
+}
+
+void TFieldDefs::Update() {
+  if (fDataSet) fDataSet->InternalInitFieldDefs();
+}
+
+void TFieldDefs::Assign(const TFieldDefs& source) {
+  if (&source == this) return;
+  Clear();
+  for (auto& d : source.fItems) {
+    TFieldDef* n = Add(d->Name(), d->DataType(), d->Size(), d->Required());
+    n->SetPrecision(d->Precision());
+  }
+}
+
+KIV_IMPLEMENT_CLASS(TIndexDef)
+
+TIndexDef::TIndexDef(const std::string& name, const std::string& fields, TIndexOptions options)
+    : fName(name), fFields(fields), fOptions(options) {}
+
+KIV_IMPLEMENT_CLASS(TIndexDefs)
+
+TIndexDefs::~TIndexDefs() = default;
+
+TIndexDef* TIndexDefs::Items(int index) const {
+  if (index < 0 || index >= Count()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  return fItems[static_cast<size_t>(index)].get();
+}
+
+TIndexDef* TIndexDefs::Add(const std::string& name, const std::string& fields, TIndexOptions options) {
+  if (IndexOf(name) >= 0 && !name.empty()) DatabaseError(dbmsg::DuplicateName("index", name));
+  fItems.push_back(std::make_unique<TIndexDef>(name, fields, options));
+  return fItems.back().get();
+}
+
+void TIndexDefs::Clear() { fItems.clear(); }
+
+int TIndexDefs::IndexOf(const std::string& name) const {
+  for (size_t i = 0; i < fItems.size(); ++i)
+    if (AnsiSameText(fItems[i]->Name(), name)) return static_cast<int>(i);
+  return -1;
+}
+
+TIndexDef* TIndexDefs::GetIndexForFields(const std::string& fields, bool caseInsensitive) const {
+  auto want = SplitFieldNames(fields);
+  if (want.empty()) return nullptr;
+  for (auto& d : fItems) {
+    if (caseInsensitive != d->Options().Contains(ixCaseInsensitive)) continue;
+    auto have = SplitFieldNames(d->Fields());
+    if (have.size() < want.size()) continue;
+    bool match = true;
+    for (size_t i = 0; i < want.size(); ++i)
+      if (!AnsiSameText(want[i], have[i])) match = false;
+    if (match) return d.get();
+  }
+  return nullptr;
+}
+
+TIndexDef* TIndexDefs::FindIndexForFields(const std::string& fields) const {
+  TIndexDef* d = GetIndexForFields(fields, false);
+  if (d == nullptr) d = GetIndexForFields(fields, true);
+  if (d == nullptr) DatabaseError("No index for fields '" + fields + "'");
+  return d;
+}
+
+void TIndexDefs::Assign(const TIndexDefs& source) {
+  if (&source == this) return;
+  Clear();
+  for (auto& d : source.fItems) Add(d->Name(), d->Fields(), d->Options())->SetExpression(d->Expression());
+}
+
+}  // namespace plat

@@ -1,0 +1,179 @@
+// The parts of the driver interface that every driver shares: value
+// comparison in SQL order, table descriptions, parameter lists and the
+// registry of drivers by name.
+#include "platform/db/drivers/Driver.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/db/DBErrors.h"
+#include "platform/db/drivers/SQLiteDriver.h"
+
+namespace plat {
+
+namespace {
+
+bool SameText(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
+std::string Upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+int KindRank(TDbValueKind k) {
+  switch (k) {
+    case dvNull: return 0;
+    case dvInteger:
+    case dvFloat: return 1;
+    case dvText: return 2;
+    case dvBlob: return 3;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool TDbValue::operator==(const TDbValue& o) const {
+  if (Kind != o.Kind) {
+    if (KindRank(Kind) == 1 && KindRank(o.Kind) == 1) return CompareDbValues(*this, o, false) == 0;
+    return false;
+  }
+  switch (Kind) {
+    case dvNull: return true;
+    case dvInteger: return Int == o.Int;
+    case dvFloat: return Float == o.Float;
+    default: return Bytes == o.Bytes;
+  }
+}
+
+int CompareDbValues(const TDbValue& a, const TDbValue& b, bool noCase) {
+  int ra = KindRank(a.Kind), rb = KindRank(b.Kind);
+  if (ra != rb) return ra < rb ? -1 : 1;
+  switch (ra) {
+    case 0: return 0;
+    case 1: {
+      if (a.Kind == dvInteger && b.Kind == dvInteger) return a.Int < b.Int ? -1 : (a.Int > b.Int ? 1 : 0);
+      double x = a.Kind == dvInteger ? static_cast<double>(a.Int) : a.Float;
+      double y = b.Kind == dvInteger ? static_cast<double>(b.Int) : b.Float;
+      return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    case 2:
+      if (noCase) {
+        size_t n = std::min(a.Bytes.size(), b.Bytes.size());
+        for (size_t i = 0; i < n; ++i) {
+          auto x = static_cast<unsigned char>(a.Bytes[i]), y = static_cast<unsigned char>(b.Bytes[i]);
+          if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+          if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+          if (x != y) return x < y ? -1 : 1;
+        }
+        return a.Bytes.size() < b.Bytes.size() ? -1 : (a.Bytes.size() > b.Bytes.size() ? 1 : 0);
+      }
+      [[fallthrough]];
+    default: {
+      size_t n = std::min(a.Bytes.size(), b.Bytes.size());
+      int c = n ? std::memcmp(a.Bytes.data(), b.Bytes.data(), n) : 0;
+      if (c != 0) return c < 0 ? -1 : 1;
+      return a.Bytes.size() < b.Bytes.size() ? -1 : (a.Bytes.size() > b.Bytes.size() ? 1 : 0);
+    }
+  }
+}
+
+int TTableDesc::ColumnIndex(const std::string& name) const {
+  for (size_t i = 0; i < Columns.size(); ++i)
+    if (SameText(Columns[i].Name, name)) return static_cast<int>(i);
+  return -1;
+}
+
+const TIndexDesc* TTableDesc::PrimaryIndex() const {
+  for (auto& ix : Indexes)
+    if (ix.Options.Contains(ixPrimary)) return &ix;
+  return nullptr;
+}
+
+const TIndexDesc* TTableDesc::FindIndex(const std::string& name) const {
+  for (auto& ix : Indexes)
+    if (SameText(ix.Name, name)) return &ix;
+  return nullptr;
+}
+
+std::string TSqlDialect::QuoteIdent(const std::string& name) const {
+  std::string r = "\"";
+  for (char c : name) {
+    if (c == '"') r += '"';
+    r += c;
+  }
+  return r + "\"";
+}
+
+void TDbConnection::Execute(const std::string& sql) {
+  auto stmt = Prepare(sql);
+  while (stmt->Step()) {
+  }
+}
+
+std::string TDbParams::Value(const std::string& name) const {
+  for (auto& [k, v] : Items)
+    if (SameText(k, name)) return v;
+  return {};
+}
+
+void TDbParams::SetValue(const std::string& name, const std::string& value) {
+  for (auto& [k, v] : Items)
+    if (SameText(k, name)) {
+      v = value;
+      return;
+    }
+  Items.emplace_back(name, value);
+}
+
+namespace {
+
+struct TRegistry {
+  std::mutex Lock;
+  std::map<std::string, std::unique_ptr<TDbDriver>> Drivers;  // by upper-case name
+  bool BuiltIns = false;
+};
+
+TRegistry& Registry() {
+  static TRegistry* registry = new TRegistry();  // lives for the whole process
+  std::lock_guard<std::mutex> guard(registry->Lock);
+  if (!registry->BuiltIns) {
+    registry->BuiltIns = true;
+    auto standard = CreateStandardDriver();
+    registry->Drivers[Upper(standard->Name())] = std::move(standard);
+  }
+  return *registry;
+}
+
+}  // namespace
+
+void RegisterDbDriver(std::unique_ptr<TDbDriver> driver) {
+  if (!driver) return;
+  auto& r = Registry();
+  std::lock_guard<std::mutex> guard(r.Lock);
+  r.Drivers[Upper(driver->Name())] = std::move(driver);
+}
+
+TDbDriver* FindDbDriver(const std::string& name) {
+  auto& r = Registry();
+  std::lock_guard<std::mutex> guard(r.Lock);
+  auto it = r.Drivers.find(Upper(name));
+  return it == r.Drivers.end() ? nullptr : it->second.get();
+}
+
+std::vector<std::string> DbDriverNames() {
+  auto& r = Registry();
+  std::lock_guard<std::mutex> guard(r.Lock);
+  std::vector<std::string> names;
+  for (auto& [k, d] : r.Drivers) names.push_back(d->Name());
+  return names;
+}
+
+}  // namespace plat
