@@ -29,8 +29,9 @@ function(kiv_add_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   kiv_apply_common(${name})
-  # No undefined symbols left for the loader to find later.
-  if(kind STREQUAL "SHARED")
+  # No undefined symbols left for the loader to find later (except in a
+  # fuzzing build: clang leaves the sanitizer runtime to the executable).
+  if(kind STREQUAL "SHARED" AND NOT KIV_BUILD_FUZZ)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
 endfunction()
@@ -99,5 +100,56 @@ function(kiv_add_fuzz_target name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/fuzz)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  endif()
+endfunction()
+
+# kiv_add_resources(<target> <listfile> [REGISTER <module name> [PROGRAM]] [SYMBOL <identifier>])
+# Compiles the resource list <listfile> (see tools/rescomp/rescomp.cpp for its
+# format) into a generated source in the build tree and adds it to <target>.
+# The table is the hidden symbol kivResources_<target> (or SYMBOL); a package
+# names it in its package information. REGISTER makes the table a module of
+# its own, registered while the library (or, with PROGRAM, the program) is
+# loaded. Call it in the folder that defines <target>. Editing the list or any
+# file it names recompiles the table.
+function(kiv_add_resources target listfile)
+  cmake_parse_arguments(ARG "PROGRAM" "REGISTER;SYMBOL" "" ${ARGN})
+  get_filename_component(list "${listfile}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(ARG_SYMBOL)
+    set(symbol ${ARG_SYMBOL})
+  else()
+    string(MAKE_C_IDENTIFIER "kivResources_${target}" symbol)
+  endif()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  set(args --list ${list} --output ${out} --symbol ${symbol} --depfile ${out}.d)
+  if(ARG_REGISTER)
+    list(APPEND args --register ${ARG_REGISTER})
+    if(ARG_PROGRAM)
+      list(APPEND args --kind program)
+    endif()
+  endif()
+  add_custom_command(OUTPUT ${out}
+    COMMAND kiv_rescomp ${args}
+    DEPENDS kiv_rescomp ${list}
+    DEPFILE ${out}.d
+    COMMENT "Compiling the resources of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()
+
+# kiv_add_package(<name> SOURCES <files...> [DEPS <targets...>] [RESOURCES <listfile>])
+# A package: a shared library with a package frame (platform/core/Modules.h)
+# and, with RESOURCES, its compiled resource table kivResources_<name>. Its
+# code is built without unique-object symbols so that the loader can really
+# unload it (which runs its shut-down steps) when the last user lets go, and
+# it records every library of DEPS as needed.
+function(kiv_add_package name)
+  cmake_parse_arguments(ARG "" "RESOURCES" "SOURCES;DEPS" ${ARGN})
+  kiv_add_library(${name} SHARED SOURCES ${ARG_SOURCES} DEPS ${ARG_DEPS})
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
+  # A required package is needed at load time even when no symbol of it is
+  # used yet: the loader must start it first.
+  target_link_options(${name} PRIVATE -Wl,--no-as-needed)
+  if(ARG_RESOURCES)
+    kiv_add_resources(${name} ${ARG_RESOURCES})
   endif()
 endfunction()

@@ -254,6 +254,7 @@ TDibImage DecodeDib(const uint8_t* data, size_t size, int64_t bitsOffset, int32_
 TDibImage DecodeBmp(const uint8_t* data, size_t size) {
   if (size < 14) Bad("the file header is truncated");
   if (data[0] != 'B' || data[1] != 'M') Bad("the data does not start with \"BM\"");
+  if (size < 18 || size - 14 < std::min<uint32_t>(U32(data + 14), 40)) Bad("the header is truncated");
   uint32_t offBits = U32(data + 10);
   if (offBits > size) Bad("the pixel offset " + std::to_string(offBits) + " lies beyond the end of the data");
   if (offBits != 0 && offBits < 14 + 12) Bad("the pixel offset " + std::to_string(offBits) + " lies inside the headers");

@@ -375,7 +375,7 @@ TColor TCanvas::Pixels(int32_t x, int32_t y) const {
 
 void TCanvas::SetPixels(int32_t x, int32_t y, TColor color) {
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coSetPixel);
     call.Args = {x, y, color};
     Emit(std::move(call));
@@ -461,7 +461,7 @@ void TCanvas::MoveTo(int32_t x, int32_t y) {
 
 void TCanvas::LineTo(int32_t x, int32_t y) {
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coLineTo);
     call.Args = {x, y};
     Emit(std::move(call));
@@ -477,7 +477,7 @@ void TCanvas::LineTo(int32_t x, int32_t y) {
 void TCanvas::Polyline(const TPoint* points, int count) {
   if (count <= 0) return;
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coPolyline);
     call.Points.assign(points, points + count);
     Emit(std::move(call));
@@ -530,7 +530,7 @@ TBrushPaint MakeBrushPaint(const TCanvasPainter& p, const TBrush& brush, int bkM
 
 void TCanvas::FillRect(const TRect& rect) {
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coFillRect);
     call.Rect = rect;
     Emit(std::move(call));
@@ -554,7 +554,7 @@ void TCanvas::FillRect(const TRect& rect) {
 
 void TCanvas::FrameRect(const TRect& rect) {
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coFrameRect);
     call.Rect = rect;
     Emit(std::move(call));
@@ -576,7 +576,7 @@ void TCanvas::FrameRect(const TRect& rect) {
 
 void TCanvas::InvertRect(const TRect& rect) {
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coInvertRect);
     call.Rect = rect;
     Emit(std::move(call));
@@ -593,7 +593,7 @@ void TCanvas::InvertRect(const TRect& rect) {
 
 void TCanvas::DrawFocusRect(const TRect& rect) {
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coDrawFocusRect);
     call.Rect = rect;
     Emit(std::move(call));
@@ -621,7 +621,7 @@ void TCanvas::DrawFocusRect(const TRect& rect) {
 
 void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coRectangle);
     call.Args = {x1, y1, x2, y2};
     Emit(std::move(call));
@@ -664,7 +664,7 @@ void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 void TCanvas::Polygon(const TPoint* points, int count) {
   if (count <= 0) return;
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coPolygon);
     call.Points.assign(points, points + count);
     call.Flags = static_cast<uint32_t>(fPolyFillMode);
@@ -848,7 +848,7 @@ void TCanvas::ShapeOutline(int kind, int32_t x1, int32_t y1, int32_t x2, int32_t
 
 void TCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coEllipse);
     call.Args = {x1, y1, x2, y2};
     Emit(std::move(call));
@@ -859,7 +859,7 @@ void TCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 
 void TCanvas::RoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3) {
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coRoundRect);
     call.Args = {x1, y1, x2, y2, x3, y3};
     Emit(std::move(call));
@@ -870,7 +870,7 @@ void TCanvas::RoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t 
 
 void TCanvas::Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4, int32_t y4) {
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coArc);
     call.Args = {x1, y1, x2, y2, x3, y3, x4, y4};
     Emit(std::move(call));
@@ -881,7 +881,7 @@ void TCanvas::Arc(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, in
 
 void TCanvas::Pie(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4, int32_t y4) {
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coPie);
     call.Args = {x1, y1, x2, y2, x3, y3, x4, y4};
     Emit(std::move(call));
@@ -892,7 +892,7 @@ void TCanvas::Pie(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, in
 
 void TCanvas::Chord(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3, int32_t x4, int32_t y4) {
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coChord);
     call.Args = {x1, y1, x2, y2, x3, y3, x4, y4};
     Emit(std::move(call));
@@ -903,7 +903,7 @@ void TCanvas::Chord(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, 
 
 void TCanvas::FloodFill(int32_t x, int32_t y, TColor color, TFillStyle style) {
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coFloodFill);
     call.Args = {x, y, color, static_cast<int32_t>(style)};
     Emit(std::move(call));

@@ -147,7 +147,7 @@ bool TCanvas::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h, TCanvas* so
   TCanvasScope scope(*this);
   TRect srcDev = NormalizeRect({sx, sy, sx + sw, sy + sh});
   if (needSrc) OffsetRect(srcDev, source->fOrigin.X, source->fOrigin.Y);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(w == sw && h == sh ? coBitBlt : coStretchBlt);
     call.Args = {x, y, w, h, sx, sy, sw, sh};
     call.Flags = rop;
@@ -180,7 +180,7 @@ bool TCanvas::PatBlt(int32_t x, int32_t y, int32_t w, int32_t h, TCopyMode rop) 
   uint8_t code = static_cast<uint8_t>((rop >> 16) & 0xFF);
   if (RopUsesSource(code)) return false;
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coPatBlt);
     call.Args = {x, y, w, h};
     call.Flags = rop;
@@ -206,7 +206,7 @@ bool TCanvas::MaskBlt(int32_t x, int32_t y, int32_t w, int32_t h, TCanvas* sourc
   TCanvasScope scope(*this);
   TRect srcDev = NormalizeRect({sx, sy, sx + w, sy + h});
   OffsetRect(srcDev, source->fOrigin.X, source->fOrigin.Y);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coMaskBlt);
     call.Args = {x, y, w, h, sx, sy};
     call.Image = CopyPart(*source->fSurface, srcDev);
@@ -234,7 +234,7 @@ bool TCanvas::TransparentBlt(int32_t x, int32_t y, int32_t w, int32_t h, TCanvas
   TCanvasScope scope(*this);
   TRect srcDev = NormalizeRect({sx, sy, sx + sw, sy + sh});
   OffsetRect(srcDev, source->fOrigin.X, source->fOrigin.Y);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coTransparentBlt);
     call.Args = {x, y, w, h, sx, sy, sw, sh, transparent};
     call.Image = CopyPart(*source->fSurface, srcDev);
@@ -257,7 +257,7 @@ bool TCanvas::TransparentBlt(int32_t x, int32_t y, int32_t w, int32_t h, TCanvas
 
 void TCanvas::StretchSurface(const TRect& dest, const TSurface& source, const TRect& sourceRect, TCopyMode rop) {
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coStretchBlt);
     call.Args = {dest.Left, dest.Top, dest.Width(), dest.Height(), 0, 0, sourceRect.Width(), sourceRect.Height()};
     call.Flags = rop;
@@ -286,7 +286,7 @@ void TCanvas::StretchSurface(const TRect& dest, const TSurface& source, const TR
 void TCanvas::MaskSurface(const TRect& dest, const TSurface& source, const TRect& sourceRect, const TSurface* mask,
                           int transparentPixel) {
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(mask ? coMaskBlt : coTransparentBlt);
     call.Args = {dest.Left, dest.Top, dest.Width(), dest.Height(), 0, 0, sourceRect.Width(), sourceRect.Height(),
                  transparentPixel >= 0 ? PixelToRGB(static_cast<uint32_t>(transparentPixel)) : -1};

@@ -28,7 +28,7 @@ bool HasInner(int e) { return kLTInner[e] != N; }
 
 bool TCanvas::DrawEdge(TRect& rect, uint32_t edge, uint32_t flags) {
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coDrawEdge);
     call.Rect = rect;
     call.Flags = edge;

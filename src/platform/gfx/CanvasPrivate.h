@@ -202,10 +202,12 @@ struct TCanvasPainter {
 // the outermost call.
 class TCanvasScope {
 public:
-  explicit TCanvasScope(TCanvas& c) : fC(c) {
-    if (fC.fDepth == 0) fC.Changing();
+  explicit TCanvasScope(TCanvas& c) : fC(c), fTop(c.fDepth == 0) {
+    if (fTop) fC.Changing();
     ++fC.fDepth;
   }
+  // True when this is an outermost call and a recorder listens.
+  bool Recording() const { return fTop && fC.fRecorder != nullptr; }
   ~TCanvasScope() { --fC.fDepth; }
   void Done() {
     if (fC.fDepth == 1) fC.Changed();
@@ -213,6 +215,7 @@ public:
 
 private:
   TCanvas& fC;
+  bool fTop;
 };
 
 }  // namespace plat

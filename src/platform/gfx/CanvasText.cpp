@@ -167,7 +167,7 @@ void TCanvas::DrawTextLine(int32_t x, int32_t y, const std::u32string& text, int
 
 void TCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coTextOut);
     call.Args = {x, y};
     call.Text = text;
@@ -183,7 +183,7 @@ void TCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
 
 void TCanvas::TextRect(const TRect& r, int32_t x, int32_t y, const std::string& text) {
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coTextRect);
     call.Rect = r;
     call.Args = {x, y};
@@ -236,7 +236,7 @@ int32_t ExpandedWidth(TFontInstance& f, const std::u32string& s, int32_t tabWidt
 
 int32_t TCanvas::DrawText(const std::string& textUtf8, TRect& r, uint32_t format) {
   TCanvasScope scope(*this);
-  if (Recording() && !(format & DT_CALCRECT)) {
+  if (scope.Recording() && !(format & DT_CALCRECT)) {
     TCanvasCall call = MakeCall(coDrawText);
     call.Rect = r;
     call.Text = textUtf8;
@@ -440,7 +440,7 @@ TSize TCanvas::TabbedText(int32_t x, int32_t y, const std::string& text, const s
 TSize TCanvas::TabbedTextOut(int32_t x, int32_t y, const std::string& text, const std::vector<int32_t>& tabs,
                              int32_t tabOrigin) {
   TCanvasScope scope(*this);
-  if (Recording()) {
+  if (scope.Recording()) {
     TCanvasCall call = MakeCall(coTabbedTextOut);
     call.Args = {x, y, tabOrigin};
     call.Text = text;

@@ -384,17 +384,29 @@ private:
     else
       ppem = 11;
     ppem = std::clamp(ppem, 1, 2000);
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem));
     double scale = ppem / upem;
+    bool cellHeight = !cs.CharHeight && spec.Height > 0;
+    if (cellHeight) {
+      // A cell height: scale the face so that its ascent and descent fill
+      // exactly that many pixels.
+      double cell = std::min<double>(spec.Height, 2000);
+      scale = cell / (winAsc + winDesc);
+      FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(scale * upem * 64)), 72, 72);
+    } else {
+      FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem));
+    }
     if (cs.CharHeight) {
       fMetric.tmHeight = cs.Cell;
       fMetric.tmAscent = cs.Ascent;
+    } else if (cellHeight) {
+      fMetric.tmHeight = static_cast<int32_t>(std::min<double>(spec.Height, 2000));
+      fMetric.tmAscent = static_cast<int32_t>(std::lround(winAsc * scale));
     } else {
       fMetric.tmAscent = Ceil26(winAsc * scale);
       fMetric.tmHeight = fMetric.tmAscent + Ceil26(winDesc * scale);
     }
     fMetric.tmDescent = fMetric.tmHeight - fMetric.tmAscent;
-    fMetric.tmInternalLeading = std::max(0, fMetric.tmHeight - ppem);
+    fMetric.tmInternalLeading = std::max(0, fMetric.tmHeight - static_cast<int32_t>(std::lround(scale * upem)));
     double lineGap = face->height - (face->ascender - face->descender);
     double extra = lineGap - ((winAsc + winDesc) - (face->ascender - face->descender));
     fMetric.tmExternalLeading = cs.CharHeight ? 0 : std::max(0, static_cast<int32_t>(std::lround(extra * scale)));

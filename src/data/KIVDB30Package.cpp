@@ -1,0 +1,62 @@
+// The package frame of KIVDB30, the data-aware run-time package: its
+// information record and its source modules in the package's order, with the
+// start-up and shut-down steps they hook in (see the design note of
+// foundation/Kivconst.h). Listed last among the package's sources.
+#include <iterator>
+
+#include "platform/core/Modules.h"
+
+KIV_RESOURCE_TABLE(kivResources_KIVDB30);
+
+namespace kiv {
+// Start-up and shut-down steps, defined by their modules. A module that
+// brings a step declares it here and names it in its row below.
+}  // namespace kiv
+
+namespace {
+
+constexpr plat::TUnitEntry kUnits[] = {
+    {"Kivfrnge", nullptr, nullptr},
+    {"Kivfqryp", nullptr, nullptr},
+    {"Kivutild", nullptr, nullptr},
+    {"Kivnpinf", nullptr, nullptr},
+    {"Kivfinfo", nullptr, nullptr},
+    {"Kivnp", nullptr, nullptr},  // start-up: creates NavPanelNotifier; shut-down frees it
+    {"Kivfnpsg", nullptr, nullptr},
+    {"Kivedwin", nullptr, nullptr},
+    {"Kivfdbim", nullptr, nullptr},
+    {"Kivfdbme", nullptr, nullptr},
+    {"Kivdbaut", nullptr, nullptr},
+    {"Kivnpedt", nullptr, nullptr},
+    {"Kivffind", nullptr, nullptr},
+    {"Kivnpbtn", nullptr, nullptr},
+    {"Kivhgrid", nullptr, nullptr},
+    {"Kivfnphg", nullptr, nullptr},
+    {"Kivfnpds", nullptr, nullptr},
+    {"Kivfnpdg", nullptr, nullptr},
+    {"Kivnpflt", nullptr, nullptr},
+    {"Kivffndk", nullptr, nullptr},
+    {"Kivdbrng", nullptr, nullptr},
+    {"Kivfiltr", nullptr, nullptr},
+    {"Kivfflds", nullptr, nullptr},
+    {"Kivffltr", nullptr, nullptr},
+    {"Kividcbo", nullptr, nullptr},
+    {"Kivdblr", nullptr, nullptr},
+    {"Kivdbgrd", nullptr, nullptr},
+    {"Kivdbctl", nullptr, nullptr},
+    {"Kivdbexc", nullptr, nullptr},
+    {"Kivdbcur", nullptr, nullptr},
+    {"Kivdbatl", nullptr, nullptr},
+    {"Kivdbacc", nullptr, nullptr},
+};
+
+constexpr const char* kRequires[] = {"KIV30"};
+
+constexpr plat::TPackageInfo kPackage = {
+    "KIVDB30", plat::puRunTimeOnly, kRequires, static_cast<uint32_t>(std::size(kRequires)),
+    kUnits,    static_cast<uint32_t>(std::size(kUnits)), &kivResources_KIVDB30,
+};
+
+}  // namespace
+
+KIV_PACKAGE(kPackage)

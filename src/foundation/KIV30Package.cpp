@@ -1,0 +1,56 @@
+// The package frame of KIV30, the base run-time package: its information
+// record and its source modules in the package's order, with the start-up
+// and shut-down steps they hook in (see the design note of Kivconst.h).
+// Listed last among the package's sources.
+#include <iterator>
+
+#include "platform/core/Modules.h"
+
+KIV_RESOURCE_TABLE(kivResources_KIV30);
+
+namespace kiv {
+// Start-up and shut-down steps, defined by their modules. A module that
+// brings a step declares it here and names it in its row below.
+}  // namespace kiv
+
+namespace {
+
+constexpr plat::TUnitEntry kUnits[] = {
+    {"Kivforms", nullptr, nullptr},
+    {"Kivatlab", nullptr, nullptr},  // start-up: registers TSubLabel for streaming
+    {"Kivconst", nullptr, nullptr},
+    {"Stopform", nullptr, nullptr},
+    {"Kivwav", nullptr, nullptr},
+    {"Kivmem", nullptr, nullptr},
+    {"Kivbtn", nullptr, nullptr},  // start-up: creates the module-wide list; shut-down frees it
+    {"Kivexctl", nullptr, nullptr},
+    {"Kivutilm", nullptr, nullptr},
+    {"Kivutilg", nullptr, nullptr},
+    {"Kivutilf", nullptr, nullptr},
+    {"Kivutil", nullptr, nullptr},
+    {"Kivtimag", nullptr, nullptr},
+    {"Kivsubfm", nullptr, nullptr},
+    {"Kivsplit", nullptr, nullptr},  // start-up: installs cursor KIVCRSIZE as screen cursor -18
+    {"Kivpanel", nullptr, nullptr},
+    {"Kivshape", nullptr, nullptr},
+    {"Kivmm", nullptr, nullptr},
+    {"Kivhandl", nullptr, nullptr},
+    {"Kivmemo", nullptr, nullptr},
+    {"Kivlist", nullptr, nullptr},
+    {"Kivlabel", nullptr, nullptr},
+    {"Kivkeys", nullptr, nullptr},
+    {"Kivhighl", nullptr, nullptr},
+    {"Kivfdir", nullptr, nullptr},
+    {"Kivexcep", nullptr, nullptr},
+    {"Kivcurlb", nullptr, nullptr},  // start-up: loads the word "and" (16235); shut-down releases it
+    {"Kivcompf", nullptr, nullptr},
+    {"Stopwtch", nullptr, nullptr},
+};
+
+constexpr plat::TPackageInfo kPackage = {
+    "KIV30", plat::puRunTimeOnly, nullptr, 0, kUnits, static_cast<uint32_t>(std::size(kUnits)), &kivResources_KIV30,
+};
+
+}  // namespace
+
+KIV_PACKAGE(kPackage)
