@@ -406,6 +406,21 @@ void PenSegment(TCanvasPainter& p, const TPen& pen, int bkMode, uint32_t bkPix, 
           p.PenSpan(y0, x1 + 1, x0 + 1, pix, mode);
         return;
       }
+      // Lines inside a rectangular clip are drawn without per-pixel tests.
+      const TRect& cr = p.ClipBox();
+      if (p.ClipIsRect() && std::min(x0, x1) >= cr.Left && std::max(x0, x1) < cr.Right &&
+          std::min(y0, y1) >= cr.Top && std::max(y0, y1) < cr.Bottom) {
+        uint32_t* base = p.S->Data();
+        int64_t stride = p.S->Stride();
+        if (mode == pmCopy)
+          Bresenham(x0, y0, x1, y1, false, [&](int32_t x, int32_t y) { base[y * stride + x] = pix; });
+        else
+          Bresenham(x0, y0, x1, y1, false, [&](int32_t x, int32_t y) {
+            uint32_t& d = base[y * stride + x];
+            d = ApplyRop2(mode, pix, d);
+          });
+        return;
+      }
       Bresenham(x0, y0, x1, y1, false, [&](int32_t x, int32_t y) { p.PenPixel(x, y, pix, mode); });
       return;
     }
@@ -468,8 +483,8 @@ void TCanvas::LineTo(int32_t x, int32_t y) {
   }
   TCanvasPainter p(*this);
   if (p.Active())
-    PenSegment(p, *fPen, fBkMode, p.Pix(fBkColor), fPenPos.X + fOrigin.X, fPenPos.Y + fOrigin.Y, x + fOrigin.X,
-               y + fOrigin.Y, fStylePos);
+    PenSegment(p, *fPen, fBkMode, fPen->Style() == psSolid ? 0 : p.Pix(fBkColor), fPenPos.X + fOrigin.X,
+               fPenPos.Y + fOrigin.Y, x + fOrigin.X, y + fOrigin.Y, fStylePos);
   fPenPos = {x, y};
   scope.Done();
 }

@@ -54,6 +54,19 @@ void RunBlit(TCanvasPainter& p, const TBlitJob& j, uint32_t textPix, uint32_t bk
     return sr.Left + (j.MirrorX ? SW - 1 - k : k);
   };
   int32_t y0 = std::max(j.Dest.Top, 0), y1 = std::min(j.Dest.Bottom, D->Height());
+  if (plainCopy && p.ClipIsRect()) {
+    // Whole rows of equal layout: one block copy (the common full-surface
+    // blit of back buffers).
+    const TRect& c = p.ClipBox();
+    int32_t top = std::max(y0, c.Top), bottom = std::min(y1, c.Bottom);
+    int32_t sy0 = sr.Top + (top - j.Dest.Top);
+    if (j.Dest.Left == 0 && sr.Left == 0 && W == D->Width() && W == src->Width() && D->Stride() == W &&
+        src->Stride() == W && c.Left <= 0 && c.Right >= W && sy0 >= 0 && sy0 + (bottom - top) <= src->Height()) {
+      if (bottom > top)
+        std::memmove(D->Row(top), src->Row(sy0), static_cast<size_t>(bottom - top) * static_cast<size_t>(W) * 4);
+      return;
+    }
+  }
   for (int32_t y = y0; y < y1; ++y) {
     int32_t sy = 0;
     if (useSrc) {

@@ -118,6 +118,8 @@ struct TCanvasPainter {
   TSurface* S;
   explicit TCanvasPainter(TCanvas& c) : C(c), S(c.fSurface) {}
 
+  bool ClipIsRect() const { return C.fClipIsRect; }
+  const TRect& ClipBox() const { return C.fClipRect; }
   bool Active() const { return S != nullptr && !S->Empty() && !(C.fClipIsRect && C.fClipRect.Empty()); }
 
   // Pixel value of a colour on this surface (black or white on monochrome ones).
@@ -149,7 +151,10 @@ struct TCanvasPainter {
   }
 
   bool Visible(int32_t x, int32_t y) const {
-    if (C.fClipIsRect) return PtInRect(C.fClipRect, {x, y});
+    if (C.fClipIsRect) {
+      const TRect& r = C.fClipRect;
+      return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+    }
     return C.fClip.Contains(x, y);
   }
 

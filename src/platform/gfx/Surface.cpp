@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "platform/core/Exceptions.h"
@@ -21,13 +22,10 @@ void CheckSize(int32_t width, int32_t height) {
 
 void FillPixels(uint32_t* dest, int32_t count, uint32_t pixel) {
   if (count <= 0) return;
-  if (pixel == 0) {
-    std::memset(dest, 0, static_cast<size_t>(count) * 4);
-    return;
-  }
-  // The compiler turns this into wide stores.
-  uint32_t* end = dest + count;
-  while (dest < end) *dest++ = pixel;
+  // wchar_t is a 32-bit unit here, and the C library's wmemset runs at
+  // memset speed.
+  static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+  std::wmemset(reinterpret_cast<wchar_t*>(dest), static_cast<wchar_t>(pixel), static_cast<size_t>(count));
 }
 
 TSurface::TSurface(int32_t width, int32_t height, uint32_t fill) { Allocate(width, height, fill); }
