@@ -2,7 +2,10 @@
 // everything else in the file, several objects on one file, and refusal of
 // bad input.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -213,17 +216,50 @@ TEST(IniFile, AtomicRewriteKeepsPermissionsLinksAndLeavesNoTemporaries) {
 }
 
 TEST(IniFile, FailedWriteRaisesAndChangesNothing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into read-only folders";
-  std::filesystem::create_directory(TestPath("ro"));
-  std::string path = TestPath("ro/locked.ini");
+  std::string path = TestPath("limited.ini");
   WriteFile(path, "[S]\nK=1\n");
-  ASSERT_EQ(::chmod(TestPath("ro").c_str(), 0555), 0);
   TIniFile ini(path);
-  std::string error = ErrorOf([&] { ini.WriteString("S", "K", "2"); });
-  ::chmod(TestPath("ro").c_str(), 0755);
-  EXPECT_NE(error.find("Cannot write to INI file \"" + path + "\""), std::string::npos) << error;
-  EXPECT_EQ(ini.ReadString("S", "K", ""), "1");
+  // A file size limit makes the rewrite fail half-way, for any user.
+  struct rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct sigaction ignore = {}, previous = {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &previous);
+  struct rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string error = ErrorOf([&] { ini.WriteString("S", "Big", std::string(10000, 'x')); });
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_EQ(error.find("Cannot write to INI file \"" + path + "\": File too large"), 0u) << error;
+  EXPECT_FALSE(ini.ValueExists("S", "Big"));
   EXPECT_EQ(ReadFile(path), "[S]\nK=1\n");
+  EXPECT_EQ(DirEntries(), std::vector<std::string>{"limited.ini"});  // no temporary file left behind
+}
+
+TEST(IniFile, WritersInTwoProcessesLoseNothing) {
+  std::string path = TestPath("race.ini");
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int status = 0;
+    try {
+      TIniFile ini(path);
+      for (int i = 0; i < 40; ++i) ini.WriteInteger("Child", "K" + std::to_string(i), i);
+    } catch (...) {
+      status = 1;
+    }
+    ::_exit(status);
+  }
+  TIniFile ini(path);
+  for (int i = 0; i < 40; ++i) ini.WriteInteger("Parent", "K" + std::to_string(i), i);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  TIniFile check(path);
+  EXPECT_EQ(check.ReadSection("Child").size(), 40u);
+  EXPECT_EQ(check.ReadSection("Parent").size(), 40u);
+  EXPECT_EQ(check.ReadInteger("Child", "K39", 0), 39);
 }
 
 TEST(IniFile, WriteIntoMissingFolderRaises) {
