@@ -439,16 +439,19 @@ void PenSegment(TCanvasPainter& p, const TPen& pen, int bkMode, uint32_t bkPix, 
   double r = pen.Width() / 2.0;
   AddCapsule(poly, x0 + 0.5, y0 + 0.5, x1 + 0.5, y1 + 0.5, r);
   TRowSet rows;
-  raster::FillPolygon(poly, true, INT32_MIN / 2, INT32_MAX / 2, [&](int32_t y, int32_t a, int32_t b) { rows.Add(y, a, b); });
+  raster::FillPolygon(poly, true, p.ClipBox().Top, p.ClipBox().Bottom,
+                      [&](int32_t y, int32_t a, int32_t b) { rows.Add(y, std::max(a, p.ClipBox().Left), std::min(b, p.ClipBox().Right)); });
   p.PaintRegion(rows.Region(), pix, mode);
 }
 
 // The pixels a thin line adds to an outline (end excluded).
-void CollectSegment(TRowSet& rows, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  Bresenham(x0, y0, x1, y1, false, [&](int32_t x, int32_t y) { rows.Add(y, x, x + 1); });
+void CollectSegment(TRowSet& rows, int32_t x0, int32_t y0, int32_t x1, int32_t y1, const TRect& clip) {
+  Bresenham(x0, y0, x1, y1, false, [&](int32_t x, int32_t y) {
+    if (PtInRect(clip, {x, y})) rows.Add(y, x, x + 1);
+  });
 }
 
-TRegion WideOutline(const TPoint* pts, int count, bool closed, int32_t width, TPoint org) {
+TRegion WideOutline(const TPoint* pts, int count, bool closed, int32_t width, TPoint org, const TRect& clip) {
   TRowSet rows;
   std::vector<raster::TPointF> poly;
   double r = width / 2.0;
@@ -457,7 +460,8 @@ TRegion WideOutline(const TPoint* pts, int count, bool closed, int32_t width, TP
     const TPoint& a = pts[i];
     const TPoint& b = pts[(i + 1) % count];
     AddCapsule(poly, a.X + org.X + 0.5, a.Y + org.Y + 0.5, b.X + org.X + 0.5, b.Y + org.Y + 0.5, r);
-    raster::FillPolygon(poly, true, INT32_MIN / 2, INT32_MAX / 2, [&](int32_t y, int32_t x1, int32_t x2) { rows.Add(y, x1, x2); });
+    raster::FillPolygon(poly, true, clip.Top, clip.Bottom,
+                        [&](int32_t y, int32_t x1, int32_t x2) { rows.Add(y, std::max(x1, clip.Left), std::min(x2, clip.Right)); });
   }
   return rows.Region();
 }
@@ -500,7 +504,7 @@ void TCanvas::Polyline(const TPoint* points, int count) {
   TCanvasPainter p(*this);
   if (p.Active()) {
     if (fPen->Width() > 1 && fPen->Style() != psClear) {
-      p.PaintRegion(WideOutline(points, count, false, fPen->Width(), fOrigin), p.Pix(fPen->Color()), fPen->Mode());
+      p.PaintRegion(WideOutline(points, count, false, fPen->Width(), fOrigin, fClipRect), p.Pix(fPen->Color()), fPen->Mode());
     } else {
       int32_t style = 0;
       uint32_t bk = p.Pix(fBkColor);
@@ -698,13 +702,13 @@ void TCanvas::Polygon(const TPoint* points, int count) {
     TRegion outline;
     if (pen) {
       if (fPen->Width() > 1) {
-        outline = WideOutline(points, count, true, fPen->Width(), fOrigin);
+        outline = WideOutline(points, count, true, fPen->Width(), fOrigin, fClipRect);
       } else {
         TRowSet rows;
         for (int i = 0; i < count; ++i) {
           const TPoint& a = points[i];
           const TPoint& b = points[(i + 1) % count];
-          CollectSegment(rows, a.X + fOrigin.X, a.Y + fOrigin.Y, b.X + fOrigin.X, b.Y + fOrigin.Y);
+          CollectSegment(rows, a.X + fOrigin.X, a.Y + fOrigin.Y, b.X + fOrigin.X, b.Y + fOrigin.Y, fClipRect);
         }
         outline = rows.Region();
       }
@@ -754,7 +758,11 @@ void TCanvas::ShapeOutline(int kind, int32_t x1, int32_t y1, int32_t x2, int32_t
   eh = std::abs(eh);
   TRowSet outlineRows, interiorRows;
   // Interior and outline for the box.
-  auto shape = [&](const TRect& b, int32_t sw, int32_t sh) { return raster::ShapeRows(b.Left, b.Top, b.Right, b.Bottom, sw, sh); };
+  // Rows outside the clip (plus one for the outline's neighbours) are skipped.
+  int32_t rowFrom = fClipRect.Top - 1, rowTo = fClipRect.Bottom + 1;
+  auto shape = [&](const TRect& b, int32_t sw, int32_t sh) {
+    return raster::ShapeRows(b.Left, b.Top, b.Right, b.Bottom, sw, sh, rowFrom, rowTo);
+  };
   if (!pen) {
     TRect b = box;
     if (kind != 2) {
@@ -799,6 +807,9 @@ void TCanvas::ShapeOutline(int kind, int32_t x1, int32_t y1, int32_t x2, int32_t
   }
   TRegion outline = outlineRows.Region();
   TRegion interior = interiorRows.Region();
+  TRegion clipBox(fClipRect);
+  outline.Combine(outline, clipBox, RGN_AND);
+  interior.Combine(interior, clipBox, RGN_AND);
   if (kind >= 2) {
     // Angular selection, counter-clockwise on screen from the start radial.
     double cx = (box.Left + box.Right - 1) / 2.0, cy = (box.Top + box.Bottom - 1) / 2.0;
@@ -835,7 +846,9 @@ void TCanvas::ShapeOutline(int kind, int32_t x1, int32_t y1, int32_t x2, int32_t
       TRowSet lines;
       TPoint c{static_cast<int32_t>(std::lround(cx)), static_cast<int32_t>(std::lround(cy))};
       auto addLine = [&](TPoint a, TPoint b) {
-        Bresenham(a.X, a.Y, b.X, b.Y, true, [&](int32_t x, int32_t y) { lines.Add(y, x, x + 1); });
+        Bresenham(a.X, a.Y, b.X, b.Y, true, [&](int32_t x, int32_t y) {
+          if (PtInRect(fClipRect, {x, y})) lines.Add(y, x, x + 1);
+        });
       };
       if (kind == 3) {
         addLine(c, ps);

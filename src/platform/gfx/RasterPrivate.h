@@ -69,56 +69,63 @@ void FillPolygon(const std::vector<TPointF>& pts, bool winding, int32_t clipTop,
 // Boundary of an ellipse or rounded rectangle occupying the pixels of box
 // [l, r) x [t, b) with corner ellipses ew x eh: for every row, the leftmost and
 // rightmost covered pixel (inclusive), and the end of the left outline run
-// and start of the right one (for a thin, 8-connected outline).
+// and start of the right one (for a thin, 8-connected outline). Only rows in
+// [rowFrom, rowTo) are produced (painters pass their clip rows).
 struct TShapeRows {
   int32_t Top = 0;
   std::vector<int32_t> Left, Right, LeftRunEnd, RightRunStart;
   int32_t Rows() const { return static_cast<int32_t>(Left.size()); }
 };
 
-inline TShapeRows ShapeRows(int32_t l, int32_t t, int32_t r, int32_t b, int32_t ew, int32_t eh) {
+inline TShapeRows ShapeRows(int32_t l, int32_t t, int32_t r, int32_t b, int32_t ew, int32_t eh,
+                            int32_t rowFrom = INT32_MIN, int32_t rowTo = INT32_MAX) {
   TShapeRows s;
-  s.Top = t;
-  int32_t w = r - l, h = b - t;
-  if (w <= 0 || h <= 0) return s;
-  ew = std::clamp(ew, 0, w);
-  eh = std::clamp(eh, 0, h);
-  s.Left.assign(static_cast<size_t>(h), l);
-  s.Right.assign(static_cast<size_t>(h), r - 1);
-  s.LeftRunEnd.assign(static_cast<size_t>(h), l);
-  s.RightRunStart.assign(static_cast<size_t>(h), r - 1);
-  if (ew >= 2 && eh >= 2) {
-    double a = (ew - 1) / 2.0, bb = (eh - 1) / 2.0;
-    int32_t maxK = static_cast<int32_t>(std::floor(a));
-    for (int32_t i = 0; i < h; ++i) {
-      int32_t d = std::min(i, h - 1 - i);  // rows from the nearest edge
-      if (2 * d >= eh) continue;            // straight part
-      double dy = bb - d;
-      double q = 1.0 - (dy / bb) * (dy / bb);
-      double hw = a * std::sqrt(std::max(0.0, q));
-      int32_t k = static_cast<int32_t>(std::ceil(a - hw - 0.5));
-      k = std::clamp(k, 0, maxK);
-      s.Left[static_cast<size_t>(i)] = l + k;
-      s.Right[static_cast<size_t>(i)] = r - 1 - k;
-    }
-  }
-  // Thin outline: each row's run on the left reaches to just before the
-  // boundary of the neighbouring row that is nearer to the top or bottom edge.
-  for (int32_t i = 0; i < h; ++i) {
-    size_t ui = static_cast<size_t>(i);
-    int32_t d = std::min(i, h - 1 - i);
+  int64_t w = int64_t(r) - l, h = int64_t(b) - t;
+  int32_t from = std::max(t, rowFrom), to = std::min(b, rowTo);
+  s.Top = from;
+  if (w <= 0 || h <= 0 || from >= to) return s;
+  ew = static_cast<int32_t>(std::clamp<int64_t>(ew, 0, w));
+  eh = static_cast<int32_t>(std::clamp<int64_t>(eh, 0, h));
+  bool curved = ew >= 2 && eh >= 2;
+  double a = (ew - 1) / 2.0, bb = (eh - 1) / 2.0;
+  int32_t maxK = static_cast<int32_t>(std::floor(a));
+  // Inset of row i (0 = top row of the box) from the left and right sides.
+  auto inset = [&](int64_t i) -> int32_t {
+    if (!curved) return 0;
+    int64_t d = std::min(i, h - 1 - i);  // rows from the nearest edge
+    if (2 * d >= eh) return 0;           // straight part
+    double dy = bb - static_cast<double>(d);
+    double q = 1.0 - (dy / bb) * (dy / bb);
+    double hw = a * std::sqrt(std::max(0.0, q));
+    return std::clamp(static_cast<int32_t>(std::ceil(a - hw - 0.5)), 0, maxK);
+  };
+  size_t n = static_cast<size_t>(to - from);
+  s.Left.resize(n);
+  s.Right.resize(n);
+  s.LeftRunEnd.resize(n);
+  s.RightRunStart.resize(n);
+  for (size_t u = 0; u < n; ++u) {
+    int64_t i = int64_t(from) + static_cast<int64_t>(u) - t;
+    int32_t k = inset(i);
+    int32_t left = l + k, right = r - 1 - k;
+    s.Left[u] = left;
+    s.Right[u] = right;
+    int64_t d = std::min(i, h - 1 - i);
     if (d == 0) {
-      s.LeftRunEnd[ui] = s.Right[ui];
-      s.RightRunStart[ui] = s.Left[ui];
+      s.LeftRunEnd[u] = right;
+      s.RightRunStart[u] = left;
       continue;
     }
-    size_t outer = static_cast<size_t>(i < h - 1 - i ? i - 1 : i + 1);
-    s.LeftRunEnd[ui] = std::max(s.Left[ui], s.Left[outer] - 1);
-    s.RightRunStart[ui] = std::min(s.Right[ui], s.Right[outer] + 1);
-    if (s.LeftRunEnd[ui] >= s.RightRunStart[ui]) {
-      s.LeftRunEnd[ui] = s.Right[ui];
-      s.RightRunStart[ui] = s.Left[ui];
+    // Each row's run on the left reaches to just before the boundary of the
+    // neighbouring row that is nearer to the top or bottom edge.
+    int32_t ko = inset(i < h - 1 - i ? i - 1 : i + 1);
+    int32_t runEnd = std::max(left, l + ko - 1), runStart = std::min(right, r - 1 - ko + 1);
+    if (runEnd >= runStart) {
+      runEnd = right;
+      runStart = left;
     }
+    s.LeftRunEnd[u] = runEnd;
+    s.RightRunStart[u] = runStart;
   }
   return s;
 }

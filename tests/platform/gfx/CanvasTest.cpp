@@ -220,6 +220,20 @@ TEST(CanvasShapes, ArcsRunCounterClockwiseAndAcceptReversedBoxes) {
   EXPECT_EQ(t.At(12, 8), clWhite);  // the centre side of the chord stays empty
 }
 
+TEST(CanvasShapes, HugeShapesAreClippedCheaply) {
+  // Shapes far larger than the surface cost in proportion to what is visible.
+  TPaper p;
+  p.c->Brush()->SetColor(clRed);
+  p.c->Ellipse(-2000000, -2000000, 2000000, 2000000);
+  EXPECT_EQ(p.Count(clRed), 40 * 40);
+  p.c->Pen()->SetWidth(9);
+  p.c->Arc(-2000000, 0, 2000000, 4000000, 2000000, 2000000, -2000000, 2000000);
+  EXPECT_EQ(p.At(20, 2), clBlack);
+  p.c->Polyline({{-3000000, 30}, {3000000, 30}});
+  EXPECT_EQ(p.At(0, 30), clBlack);
+  p.c->Chord(-1000000, -1000000, 1000000, 1000000, 0, -1000000, -1000000, 0);
+}
+
 TEST(CanvasShapes, PolygonFillModes) {
   TPoint star[5] = {{20, 0}, {32, 38}, {0, 14}, {40, 14}, {8, 38}};
   TPaper a, w;
