@@ -91,6 +91,107 @@ std::string WrapText(std::string_view line, std::string_view breakStr, std::stri
 std::string WrapText(std::string_view line, int maxCol = 45);
 
 // ---------------------------------------------------------------------------
+// File names. The path delimiter is '/'; there are no drives on this
+// platform, so ExtractFileDrive is always empty.
+
+constexpr char PathDelim = '/';
+constexpr char PathSep = ':';
+
+// Up to and including the last '/' ("" when there is none).
+std::string ExtractFilePath(std::string_view fileName);
+// The directory without its trailing '/' (the root stays "/").
+std::string ExtractFileDir(std::string_view fileName);
+std::string ExtractFileName(std::string_view fileName);
+// From the last '.' of the name on, including the dot ("" when none).
+std::string ExtractFileExt(std::string_view fileName);
+std::string ExtractFileDrive(std::string_view fileName);
+// Replaces the extension (or appends `extension` when there is none).
+std::string ChangeFileExt(std::string_view fileName, std::string_view extension);
+// The absolute form relative to the current directory, with "." and ".."
+// resolved and repeated delimiters collapsed (symbolic links are kept).
+std::string ExpandFileName(std::string_view fileName);
+std::string IncludeTrailingPathDelimiter(std::string_view path);
+// Removes a trailing '/', except from the root "/" itself.
+std::string ExcludeTrailingPathDelimiter(std::string_view path);
+bool IsPathDelimiter(std::string_view s, int index);
+
+// Raised for a malformed mask: "'<mask>' is an invalid mask at (<position>)".
+KIV_DECLARE_EXCEPTION(EMaskException, Exception);
+// File-name masks: '*' any run of characters, '?' one character, [abc],
+// [a-z] and [!a-z] sets; letters match regardless of case unless asked.
+bool MatchesMask(std::string_view fileName, std::string_view mask, bool caseSensitive = false);
+
+// ---------------------------------------------------------------------------
+// Files and directories. The bool routines return false on failure (errno
+// tells why); nothing here reports a failure as success.
+
+bool FileExists(const std::string& fileName);       // a file, not a directory
+bool DirectoryExists(const std::string& directory);
+// Creates `directory` and its missing parents; raises EInOutError for "".
+bool ForceDirectories(const std::string& directory);
+bool CreateDir(const std::string& directory);
+bool RemoveDir(const std::string& directory);
+bool DeleteFile(const std::string& fileName);
+// Renames or moves; fails rather than replace an existing `newName`.
+bool RenameFile(const std::string& oldName, const std::string& newName);
+std::string GetCurrentDir();
+bool SetCurrentDir(const std::string& directory);
+// Local modification time; -1 (or false) when the file does not exist.
+double FileAge(const std::string& fileName);
+bool FileAge(const std::string& fileName, double& age);
+// Sets the modification time (local time); 0 on success, else the errno value.
+int FileSetDate(const std::string& fileName, double age);
+// Bytes free for the user / in total on the file system of `path`; -1 on failure.
+int64_t DiskFree(const std::string& path = ".");
+int64_t DiskSize(const std::string& path = ".");
+// The directory for temporary files ($TMPDIR or /tmp), with a trailing '/'.
+std::string GetTempDir();
+// Creates a new empty file with a unique name (`prefix` + random characters)
+// in `directory` (default: GetTempDir()) and returns its name; raises
+// EInOutError when it cannot.
+std::string GetTempFileName(const std::string& directory = "", const std::string& prefix = "kiv");
+
+// Attributes of found files.
+constexpr int32_t faReadOnly = 0x01;   // not writable by this process
+constexpr int32_t faHidden = 0x02;     // name starts with '.'
+constexpr int32_t faSysFile = 0x04;    // device, socket or pipe
+constexpr int32_t faVolumeID = 0x08;
+constexpr int32_t faDirectory = 0x10;
+constexpr int32_t faArchive = 0x20;    // every plain file
+constexpr int32_t faAnyFile = 0x3F;
+
+struct TSearchState;
+struct TSearchRec {
+  double Time = 0;    // local modification time (TDateTime)
+  int64_t Size = 0;   // 0 for directories
+  int32_t Attr = 0;
+  std::string Name;
+  int32_t ExcludeAttr = 0;
+  std::shared_ptr<TSearchState> FindHandle;  // released by FindClose or with the record
+};
+
+// Finds the entries of the directory part of `path` whose names match its
+// mask ("*.*" and "*" match every name, case-insensitively), in name order.
+// Plain and read-only files are always found; hidden and system files and
+// directories (with "." and "..") only when `attr` asks for them. Returns 0,
+// or an errno value (ENOENT when nothing matches).
+int FindFirst(const std::string& path, int32_t attr, TSearchRec& f);
+int FindNext(TSearchRec& f);
+void FindClose(TSearchRec& f);
+
+// ---------------------------------------------------------------------------
+// The program.
+
+// Number of command-line arguments after the program name.
+int ParamCount();
+// Argument `index` (0: the program's file name); "" beyond the last.
+std::string ParamStr(int index);
+// Full path of the running program (from /proc/self/exe).
+std::string ExeName();
+// The value of an environment variable ("" when unset).
+std::string GetEnvironmentVariable(const std::string& name);
+
+// ---------------------------------------------------------------------------
 // UTF-8 helpers used by the routines above and by text controls.
 
 // Decodes the character at byte `pos`; returns its code point and moves `pos`

@@ -1,10 +1,19 @@
 // Run-time library routines: case mapping and collation, trimming, quoting,
-// searching, replacing, line breaks and wrapping.
+// searching, replacing, line breaks and wrapping; file names, masks, files,
+// directory search and the program's own name and arguments.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/core/DateTime.h"
 #include "platform/core/SysUtils.h"
+#include "support/TestSupport.h"
 
 using namespace plat;
 
@@ -201,4 +210,241 @@ TEST(SysUtilsStrings, WrapText) {
   };
   for (const Case& c : cases) EXPECT_EQ(WrapText(c.line, c.maxCol), c.result) << c.line;
   EXPECT_EQ(WrapText("a b c d", "|", " ", 2), "a |b |c |d");
+}
+
+// ---------------------------------------------------------------------------
+// File names, masks, files, directory search and the program.
+
+TEST(SysUtilsFiles, FileNameParts) {
+  struct Case {
+    const char* name;
+    const char* path;
+    const char* dir;
+    const char* file;
+    const char* ext;
+    const char* changed;  // ChangeFileExt(name, ".bak")
+  } cases[] = {
+      {"/usr/lib/libx.so.1", "/usr/lib/", "/usr/lib", "libx.so.1", ".1", "/usr/lib/libx.so.bak"},
+      {"file.txt", "", "", "file.txt", ".txt", "file.bak"},
+      {"/file", "/", "/", "file", "", "/file.bak"},
+      {"dir.d/file", "dir.d/", "dir.d", "file", "", "dir.d/file.bak"},
+      {"dir/", "dir/", "dir", "", "", "dir/.bak"},
+      {".bashrc", "", "", ".bashrc", ".bashrc", ".bak"},
+      {"a/b.c/d.e", "a/b.c/", "a/b.c", "d.e", ".e", "a/b.c/d.bak"},
+      {"name.", "", "", "name.", ".", "name.bak"},
+      {"", "", "", "", "", ".bak"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExtractFilePath(c.name), c.path) << c.name;
+    EXPECT_EQ(ExtractFileDir(c.name), c.dir) << c.name;
+    EXPECT_EQ(ExtractFileName(c.name), c.file) << c.name;
+    EXPECT_EQ(ExtractFileExt(c.name), c.ext) << c.name;
+    EXPECT_EQ(ChangeFileExt(c.name, ".bak"), c.changed) << c.name;
+    EXPECT_EQ(ExtractFileDrive(c.name), "");
+  }
+  EXPECT_EQ(ChangeFileExt("a.txt", ""), "a");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("a"), "a/");
+  EXPECT_EQ(IncludeTrailingPathDelimiter("a/"), "a/");
+  EXPECT_EQ(ExcludeTrailingPathDelimiter("a/"), "a");
+  EXPECT_EQ(ExcludeTrailingPathDelimiter("a"), "a");
+  EXPECT_EQ(ExcludeTrailingPathDelimiter("/"), "/");  // the root stays the root
+  EXPECT_TRUE(IsPathDelimiter("a/b", 2));
+  EXPECT_FALSE(IsPathDelimiter("a/b", 3));
+}
+
+TEST(SysUtilsFiles, ExpandFileName) {
+  std::string cwd = GetCurrentDir();
+  EXPECT_EQ(cwd, kivtest::TestDir());
+  struct Case {
+    const char* name;
+    std::string expanded;
+  } cases[] = {
+      {"a/./b/../c", cwd + "/a/c"},
+      {"x", cwd + "/x"},
+      {".", cwd},
+      {"sub/", cwd + "/sub/"},
+      {"/x//y/", "/x/y/"},
+      {"/..", "/"},
+      {"/a/b/../../..", "/"},
+      {"/a/./b/.", "/a/b"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ExpandFileName(c.name), c.expanded) << c.name;
+}
+
+TEST(SysUtilsFiles, MatchesMask) {
+  struct Case {
+    const char* name;
+    const char* mask;
+    bool ignoringCase;
+    bool withCase;
+  } cases[] = {
+      {"readme.txt", "*.txt", true, true},
+      {"README.TXT", "*.txt", true, false},
+      {"a.txt", "?.txt", true, true},
+      {"ab.txt", "?.txt", false, false},
+      {"file1", "file[0-9]", true, true},
+      {"fileA", "file[0-9]", false, false},
+      {"fileA", "file[!0-9]", true, true},
+      {"filex", "file[a-cx]", true, true},
+      {"fileX", "file[a-cx]", true, false},
+      {"abc", "*", true, true},
+      {"", "*", true, true},
+      {"", "?", false, false},
+      {"abc", "a*c", true, true},
+      {"abc", "a*b", false, false},
+      {"aXbYc", "a*b*c", true, true},
+      {"abc", "*.*", false, false},      // a literal dot is needed
+      {"a.b.c", "*.c", true, true},
+      {"\xC3\xA9.txt", "?.txt", true, true},  // '?' is one character, not one byte
+      {"\xC3\x89.TXT", "\xC3\xA9.*", true, false},
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*a*a*c", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchesMask(c.name, c.mask), c.ignoringCase) << c.name << " ~ " << c.mask;
+    EXPECT_EQ(MatchesMask(c.name, c.mask, true), c.withCase) << c.name << " ~ " << c.mask << " (case)";
+  }
+  struct Bad {
+    const char* mask;
+    const char* message;
+  } bad[] = {
+      {"[abc", "'[abc' is an invalid mask at (1)"},
+      {"x[]", "'x[]' is an invalid mask at (3)"},
+      {"[a-]", "'[a-]' is an invalid mask at (4)"},
+  };
+  for (const Bad& b : bad) {
+    try {
+      MatchesMask("x", b.mask);
+      ADD_FAILURE() << "accepted " << b.mask;
+    } catch (const EMaskException& e) {
+      EXPECT_EQ(e.Message(), b.message);
+    }
+  }
+}
+
+TEST(SysUtilsFiles, FilesAndDirectories) {
+  kivtest::WriteFile("data.txt", "12345");
+  EXPECT_TRUE(FileExists("data.txt"));
+  EXPECT_FALSE(FileExists("missing.txt"));
+  EXPECT_FALSE(FileExists(""));
+  EXPECT_FALSE(DirectoryExists("data.txt"));
+
+  EXPECT_TRUE(ForceDirectories("a/b/c/"));
+  EXPECT_TRUE(DirectoryExists("a/b/c"));
+  EXPECT_FALSE(FileExists("a/b"));
+  EXPECT_TRUE(ForceDirectories("a/b"));  // already there
+  EXPECT_FALSE(ForceDirectories("data.txt/sub"));
+  EXPECT_THROW(ForceDirectories(""), EInOutError);
+  EXPECT_FALSE(CreateDir("a"));
+  EXPECT_FALSE(RemoveDir("a"));  // not empty
+  EXPECT_FALSE(DeleteFile("a/b/c"));  // a directory is not a file
+  EXPECT_TRUE(DirectoryExists("a/b/c"));
+  EXPECT_TRUE(RemoveDir("a/b/c"));
+  EXPECT_FALSE(DirectoryExists("a/b/c"));
+
+  kivtest::WriteFile("other.txt", "keep me");
+  EXPECT_FALSE(RenameFile("data.txt", "other.txt"));  // never replaces
+  EXPECT_EQ(kivtest::ReadFile("other.txt"), "keep me");
+  EXPECT_TRUE(RenameFile("data.txt", "a/moved.txt"));
+  EXPECT_FALSE(FileExists("data.txt"));
+  EXPECT_EQ(kivtest::ReadFile("a/moved.txt"), "12345");
+  EXPECT_FALSE(RenameFile("missing", "x"));
+  EXPECT_TRUE(DeleteFile("a/moved.txt"));
+  EXPECT_FALSE(DeleteFile("a/moved.txt"));
+
+  EXPECT_TRUE(SetCurrentDir("a"));
+  EXPECT_EQ(GetCurrentDir(), kivtest::TestDir() + "/a");
+  EXPECT_FALSE(SetCurrentDir("no/such/dir"));
+  EXPECT_EQ(GetCurrentDir(), kivtest::TestDir() + "/a");
+  EXPECT_TRUE(SetCurrentDir(".."));
+
+  EXPECT_GT(DiskFree("."), 0);
+  EXPECT_GE(DiskSize("."), DiskFree("."));
+  EXPECT_EQ(DiskFree("/no/such/place"), -1);
+}
+
+TEST(SysUtilsFiles, FileTimes) {
+  kivtest::WriteFile("stamped", "x");
+  double age = 0;
+  ASSERT_TRUE(FileAge("stamped", age));
+  EXPECT_GT(age, 40000.0);  // some time this century
+  double wanted = EncodeDateTime(2001, 7, 14, 9, 30, 15, 250);
+  EXPECT_EQ(FileSetDate("stamped", wanted), 0);
+  EXPECT_NEAR(FileAge("stamped"), wanted, 1e-8);  // within a millisecond
+  EXPECT_EQ(FileSetDate("missing", wanted), ENOENT);
+  EXPECT_EQ(FileAge("missing"), -1);
+  EXPECT_EQ(FileSetDate("stamped", std::nan("")), EINVAL);
+}
+
+TEST(SysUtilsFiles, TemporaryFiles) {
+  std::string a = GetTempFileName(kivtest::TestDir(), "pre");
+  std::string b = GetTempFileName(kivtest::TestDir(), "pre");
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(FileExists(a));
+  EXPECT_EQ(ExtractFilePath(a), kivtest::TestDir() + "/");
+  EXPECT_EQ(ExtractFileName(a).rfind("pre", 0), 0u);
+  EXPECT_THROW(GetTempFileName(kivtest::TestPath("no/such/dir")), EInOutError);
+
+  std::string saved = GetEnvironmentVariable("TMPDIR");
+  bool had = getenv("TMPDIR") != nullptr;
+  setenv("TMPDIR", kivtest::TestDir().c_str(), 1);
+  EXPECT_EQ(GetTempDir(), kivtest::TestDir() + "/");
+  EXPECT_EQ(ExtractFilePath(GetTempFileName()), kivtest::TestDir() + "/");
+  unsetenv("TMPDIR");
+  EXPECT_EQ(GetTempDir(), "/tmp/");
+  if (had) setenv("TMPDIR", saved.c_str(), 1);
+}
+
+TEST(SysUtilsFiles, FindFirstAndFindNext) {
+  kivtest::WriteFile("b.txt", "0123456789");
+  kivtest::WriteFile("a.TXT", "");
+  kivtest::WriteFile("c.dat", "c");
+  kivtest::WriteFile(".hidden.txt", "h");
+  ASSERT_TRUE(CreateDir("sub"));
+  auto find = [](const std::string& path, int32_t attr) {
+    std::vector<std::string> names;
+    TSearchRec sr;
+    for (int r = FindFirst(path, attr, sr); r == 0; r = FindNext(sr)) names.push_back(sr.Name);
+    FindClose(sr);
+    return names;
+  };
+  EXPECT_EQ(find("*.txt", 0), (std::vector<std::string>{"a.TXT", "b.txt"}));
+  EXPECT_EQ(find(kivtest::TestDir() + "/*.txt", faHidden), (std::vector<std::string>{".hidden.txt", "a.TXT", "b.txt"}));
+  EXPECT_EQ(find("*.*", 0), (std::vector<std::string>{"a.TXT", "b.txt", "c.dat"}));
+  EXPECT_EQ(find("*", faDirectory), (std::vector<std::string>{".", "..", "a.TXT", "b.txt", "c.dat", "sub"}));
+  EXPECT_EQ(find("s?b", faDirectory), (std::vector<std::string>{"sub"}));
+
+  TSearchRec sr;
+  ASSERT_EQ(FindFirst("b.txt", faAnyFile, sr), 0);
+  EXPECT_EQ(sr.Size, 10);
+  EXPECT_EQ(sr.Attr & (faDirectory | faArchive), faArchive);
+  EXPECT_NEAR(sr.Time, FileAge("b.txt"), 1e-9);
+  EXPECT_EQ(FindNext(sr), ENOENT);
+  FindClose(sr);
+  EXPECT_EQ(FindNext(sr), ENOENT);  // closed: nothing more, no crash
+
+  ASSERT_EQ(FindFirst("sub", faDirectory, sr), 0);
+  EXPECT_EQ(sr.Attr & faDirectory, faDirectory);
+  EXPECT_EQ(sr.Size, 0);
+  EXPECT_EQ(FindFirst("sub", 0, sr), ENOENT);  // directories only when asked
+  EXPECT_EQ(FindFirst("*.none", faAnyFile, sr), ENOENT);
+  EXPECT_EQ(FindFirst("no/such/dir/*", faAnyFile, sr), ENOENT);
+  EXPECT_THROW(FindFirst("[x", faAnyFile, sr), EMaskException);
+
+  if (geteuid() != 0) {  // the super-user may write anything
+    ::chmod("c.dat", 0444);
+    ASSERT_EQ(FindFirst("c.dat", 0, sr), 0);
+    EXPECT_EQ(sr.Attr & faReadOnly, faReadOnly);
+  }
+}
+
+TEST(SysUtilsFiles, TheProgramAndItsEnvironment) {
+  EXPECT_EQ(ExtractFileName(ExeName()), "test_platform_core");
+  EXPECT_EQ(ExeName()[0], '/');
+  EXPECT_EQ(ParamStr(0), ExeName());
+  EXPECT_GE(ParamCount(), 0);
+  EXPECT_EQ(ParamStr(ParamCount() + 1), "");
+  EXPECT_EQ(ParamStr(-1), "");
+  EXPECT_EQ(GetEnvironmentVariable("HOME"), kivtest::TestDir());
+  EXPECT_EQ(GetEnvironmentVariable("KIV_SURELY_NOT_SET_ANYWHERE"), "");
 }
