@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Filer.h"
 #include "platform/core/Stream.h"
 #include "platform/core/SysUtils.h"
 
@@ -319,6 +320,39 @@ void TStrings::LoadFromStream(TStream& stream) {
 void TStrings::SaveToStream(TStream& stream) const {
   std::string text = Text();
   stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+}
+
+void TStrings::DefineProperties(TFiler& filer) {
+  bool hasData;
+  if (filer.Ancestor() != nullptr) {
+    auto* ancestor = ObjectCast<TStrings>(filer.Ancestor());
+    hasData = ancestor == nullptr || !Equals(*ancestor);
+  } else {
+    hasData = Count() > 0;
+  }
+  filer.DefineProperty(
+      "Strings", [this](TReader& reader) { ReadData(reader); }, [this](TWriter& writer) { WriteData(writer); },
+      hasData);
+}
+
+void TStrings::ReadData(TReader& reader) {
+  reader.ReadListBegin();
+  {
+    TUpdateScope scope(*this);
+    if (!scope.Alive()) return;
+    Clear();
+    while (!reader.EndOfList()) Add(reader.ReadString());
+    scope.End();
+    if (!scope.Alive()) return;
+  }
+  reader.ReadListEnd();
+}
+
+void TStrings::WriteData(TWriter& writer) const {
+  writer.WriteListBegin();
+  int count = Count();
+  for (int i = 0; i < count; ++i) writer.WriteString(Get(i));
+  writer.WriteListEnd();
 }
 
 // ---------------------------------------------------------------------------

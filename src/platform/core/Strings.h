@@ -110,10 +110,13 @@ protected:
   virtual void SetUpdateState(bool updating);
   // Order of two strings for IndexOf and friends (< 0, 0, > 0).
   virtual int CompareStrings(const std::string& s1, const std::string& s2) const;
+  void DefineProperties(TFiler& filer) override;
   [[noreturn]] void Error(const std::string& message, int data) const;
 
 private:
   void SetDelimited(const std::string& text, char delimiter, char quote);
+  void ReadData(TReader& reader);
+  void WriteData(TWriter& writer) const;
 
   int fUpdateCount = 0;
   char fNameValueSeparator = '=';

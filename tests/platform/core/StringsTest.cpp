@@ -1,14 +1,16 @@
 // String lists: sorted insertion and search, duplicates, change notifications,
 // objects travelling with their strings, name=value lines, Text and CommaText,
-// assignment, files, and a list freed by its own change handler.
+// assignment, files, streaming, and a list freed by its own change handler.
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Filer.h"
 #include "platform/core/Stream.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
+#include "platform/core/TextForm.h"
 #include "support/TestSupport.h"
 
 using namespace plat;
@@ -451,4 +453,72 @@ TEST(StringList, AHandlerMayFreeTheList) {
   sorted->SetCommaText("b,a");
   sorted->SetOnChanging(TNotifyEvent([](TObject* sender) { delete sender; }));
   sorted->SetSorted(true);  // Sort's notification frees it; SetSorted must stop
+}
+
+// ---------------------------------------------------------------------------
+// Streaming: the lines travel as the unpublished property "Strings".
+
+namespace {
+
+class TNotes : public TComponent {
+  KIV_CLASS(TNotes, TComponent)
+public:
+  explicit TNotes(TComponent* owner) : TComponent(owner) {}
+  ~TNotes() override { delete fLines; }
+  TStringList* Lines() const { return fLines; }
+  void SetLines(TStringList* value) { fLines->Assign(value); }
+
+private:
+  TStringList* fLines = new TStringList();
+};
+
+KIV_BEGIN_CLASS(TNotes)
+  b.Prop("Lines", &TNotes::Lines, &TNotes::SetLines);
+KIV_END_CLASS
+
+std::string Stream(TNotes& notes) {
+  TMemoryStream stream;
+  WriteComponentToStream(stream, &notes);
+  return stream.Bytes();
+}
+
+}  // namespace
+
+TEST(StringList, StreamsItsLinesAsTheStringsProperty) {
+  TNotes empty(nullptr);
+  EXPECT_EQ(Stream(empty).find("Lines.Strings"), std::string::npos);  // nothing to write
+
+  TNotes notes(nullptr);
+  notes.SetName("Notes");
+  std::string longLine(300, 'x');
+  for (const std::string& s : {std::string("first"), std::string(""), std::string("it's \"quoted\""),
+                               std::string("\xC3\xA9t\xC3\xA9"), longLine})
+    notes.Lines()->Add(s);
+  std::string bytes = Stream(notes);
+  std::string text = ObjectBinaryToText(bytes);
+  EXPECT_NE(text.find("Lines.Strings = (\n"), std::string::npos) << text;
+
+  TNotes copy(nullptr);
+  copy.Lines()->Add("replaced by the stream");
+  TMemoryStream input(ObjectTextToBinary(text));
+  ReadComponentFromStream(input, &copy);
+  EXPECT_EQ(Items(*copy.Lines()), Items(*notes.Lines()));
+  EXPECT_EQ(copy.Name(), "Notes");
+}
+
+TEST(StringList, InheritedFormsWriteTheLinesOnlyWhenTheyDiffer) {
+  TNotes ancestor(nullptr), descendant(nullptr);
+  ancestor.Lines()->SetCommaText("a,b");
+  descendant.Lines()->SetCommaText("a,b");
+  auto write = [&] {
+    TMemoryStream stream;
+    TWriter writer(stream);
+    writer.WriteDescendent(&descendant, &ancestor);
+    return stream.Bytes();
+  };
+  EXPECT_EQ(write().find("Lines.Strings"), std::string::npos);
+  descendant.Lines()->Add("c");
+  EXPECT_NE(write().find("Lines.Strings"), std::string::npos);
+  descendant.Lines()->Clear();  // emptied: differs from the ancestor, so written (as an empty list)
+  EXPECT_NE(write().find("Lines.Strings"), std::string::npos);
 }
