@@ -57,8 +57,11 @@ void TObject::DefaultHandler(TMessage&) {}
 void TObject::operator delete(TObject* object, std::destroying_delete_t) noexcept {
   if (object == nullptr || object->fDeletePending) return;
   object->fDeletePending = true;
+  // Guards taken while BeforeDestruction runs (notifications it sends) must
+  // not finish the delete under it: hold one ourselves until it returns.
+  ++object->fGuards;
   object->BeforeDestruction();
-  if (object->fGuards == 0) FinishDelete(object);
+  if (--object->fGuards == 0) FinishDelete(object);
 }
 
 void TObject::FinishDelete(TObject* object) noexcept {

@@ -111,6 +111,10 @@ public:
 
   int ParamCount() const override { return sqlite3_bind_parameter_count(fStmt); }
   void Bind(int index, const TDbValue& v) override {
+    if (fDone || sqlite3_stmt_busy(fStmt)) {
+      sqlite3_reset(fStmt);
+      fDone = false;
+    }
     int rc = SQLITE_OK;
     switch (v.Kind) {
       case dvNull: rc = sqlite3_bind_null(fStmt, index); break;
