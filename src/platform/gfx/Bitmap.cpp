@@ -40,7 +40,10 @@ struct TMaskChannel {
   }
   uint32_t Get(uint32_t v) const {
     if (!Mask || !Bits) return 0;
-    uint32_t x = (v & Mask) >> Shift;
+    // Only the lowest contiguous run of the mask counts (a mask with gaps is
+    // not a channel).
+    uint32_t run = Bits >= 32 ? 0xFFFFFFFFu : ((1u << Bits) - 1);
+    uint32_t x = (v >> Shift) & run;
     if (Bits >= 8) return x >> (Bits - 8);
     // Scale up to 8 bits by replicating the high bits.
     uint32_t r = 0;

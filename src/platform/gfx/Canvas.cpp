@@ -585,7 +585,7 @@ void TCanvas::FrameRect(const TRect& rect) {
     OffsetRect(d, fOrigin.X, fOrigin.Y);
     p.BrushSpan(b, d.Top, d.Left, d.Right, pmCopy);
     if (d.Bottom - 1 > d.Top) p.BrushSpan(b, d.Bottom - 1, d.Left, d.Right, pmCopy);
-    for (int32_t y = d.Top + 1; y < d.Bottom - 1; ++y) {
+    for (int32_t y = std::max(d.Top + 1, fClipRect.Top); y < std::min(d.Bottom - 1, fClipRect.Bottom); ++y) {
       p.BrushSpan(b, y, d.Left, d.Left + 1, pmCopy);
       if (d.Right - 1 > d.Left) p.BrushSpan(b, y, d.Right - 1, d.Right, pmCopy);
     }
@@ -626,11 +626,11 @@ void TCanvas::DrawFocusRect(const TRect& rect) {
       if (!p.Visible(x, y)) return;
       fSurface->Row(y)[x] ^= ((x + y) & 1) == 0 ? on : off;
     };
-    for (int32_t x = d.Left; x < d.Right; ++x) {
+    for (int32_t x = std::max(d.Left, fClipRect.Left); x < std::min(d.Right, fClipRect.Right); ++x) {
       dot(x, d.Top);
       if (d.Bottom - 1 > d.Top) dot(x, d.Bottom - 1);
     }
-    for (int32_t y = d.Top + 1; y < d.Bottom - 1; ++y) {
+    for (int32_t y = std::max(d.Top + 1, fClipRect.Top); y < std::min(d.Bottom - 1, fClipRect.Bottom); ++y) {
       dot(d.Left, y);
       if (d.Right - 1 > d.Left) dot(d.Right - 1, y);
     }
@@ -653,12 +653,15 @@ void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     TBrushPaint b = MakeBrushPaint(p, *fBrush, fBkMode, fBkColor, fTextColor, fBrushOrigin);
     int32_t w = fPen->Width();
     if (fPen->Style() == psClear) {
-      for (int32_t y = r.Top; y < r.Bottom - 1; ++y) p.BrushSpan(b, y, r.Left, r.Right - 1, mode);
+      for (int32_t y = std::max(r.Top, fClipRect.Top); y < std::min(r.Bottom - 1, fClipRect.Bottom); ++y)
+        p.BrushSpan(b, y, r.Left, r.Right - 1, mode);
     } else if (w <= 1) {
-      for (int32_t y = r.Top + 1; y < r.Bottom - 1; ++y) p.BrushSpan(b, y, r.Left + 1, r.Right - 1, mode);
+      for (int32_t y = std::max(r.Top + 1, fClipRect.Top); y < std::min(r.Bottom - 1, fClipRect.Bottom); ++y)
+        p.BrushSpan(b, y, r.Left + 1, r.Right - 1, mode);
       if (r.Width() <= 2 || r.Height() <= 2) {
         // Degenerate boxes: the outline covers everything once.
-        for (int32_t y = r.Top; y < r.Bottom; ++y) p.PenSpan(y, r.Left, r.Right, p.Pix(fPen->Color()), mode);
+        for (int32_t y = std::max(r.Top, fClipRect.Top); y < std::min(r.Bottom, fClipRect.Bottom); ++y)
+          p.PenSpan(y, r.Left, r.Right, p.Pix(fPen->Color()), mode);
       } else {
         int32_t style = 0;
         uint32_t bk = p.Pix(fBkColor);
@@ -673,7 +676,8 @@ void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
       TRegion ring(outer);
       if (!inner.Empty()) ring.Combine(ring, TRegion(inner), RGN_DIFF);
       if (!inner.Empty())
-        for (int32_t y = inner.Top; y < inner.Bottom; ++y) p.BrushSpan(b, y, inner.Left, inner.Right, mode);
+        for (int32_t y = std::max(inner.Top, fClipRect.Top); y < std::min(inner.Bottom, fClipRect.Bottom); ++y)
+          p.BrushSpan(b, y, inner.Left, inner.Right, mode);
       p.PaintRegion(ring, p.Pix(fPen->Color()), mode);
     }
   }

@@ -64,7 +64,11 @@ bool TCanvas::DrawEdge(TRect& rect, uint32_t edge, uint32_t flags) {
   auto vspan = [&](int32_t x, int32_t y1, int32_t y2, int color) {
     if (!paint || color == N) return;
     uint32_t v = pix(color);
-    for (int32_t y = y1; y < y2; ++y) p.PenSpan(y + fOrigin.Y, x + fOrigin.X, x + fOrigin.X + 1, v, pmCopy);
+    // Only the rows inside the clip (device coordinates).
+    int64_t from = std::max<int64_t>(int64_t(y1) + fOrigin.Y, fClipRect.Top);
+    int64_t to = std::min<int64_t>(int64_t(y2) + fOrigin.Y, fClipRect.Bottom);
+    for (int64_t y = from; y < to; ++y)
+      p.PenSpan(static_cast<int32_t>(y), x + fOrigin.X, x + fOrigin.X + 1, v, pmCopy);
   };
 
   if (flags & BF_DIAGONAL) {
@@ -116,7 +120,8 @@ bool TCanvas::DrawEdge(TRect& rect, uint32_t edge, uint32_t flags) {
   ring(ltInner, rbInner);
   if ((flags & BF_MIDDLE) && !r.Empty() && paint) {
     uint32_t face = pix((flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE);
-    for (int32_t y = r.Top; y < r.Bottom; ++y) p.PenSpan(y + fOrigin.Y, r.Left + fOrigin.X, r.Right + fOrigin.X, face, pmCopy);
+    for (int32_t y = std::max(r.Top, fClipRect.Top - fOrigin.Y); y < std::min(r.Bottom, fClipRect.Bottom - fOrigin.Y); ++y)
+      p.PenSpan(y + fOrigin.Y, r.Left + fOrigin.X, r.Right + fOrigin.X, face, pmCopy);
   }
   if (flags & BF_ADJUST) rect = r;
   scope.Done();

@@ -100,12 +100,14 @@ struct TMap {
   TRect Frame, Dest;
   double SX = 1, SY = 1;
   TPoint Origin;
-  int32_t X(int32_t x) const { return Dest.Left + static_cast<int32_t>(std::lround((x + Origin.X - Frame.Left) * SX)); }
-  int32_t Y(int32_t y) const { return Dest.Top + static_cast<int32_t>(std::lround((y + Origin.Y - Frame.Top) * SY)); }
+  // Mapped coordinates are kept within +-2^29 so that later arithmetic cannot overflow.
+  static int32_t Clamp(double v) { return static_cast<int32_t>(std::lround(std::clamp(v, -536870912.0, 536870912.0))); }
+  int32_t X(int32_t x) const { return Clamp(Dest.Left + (double(x) + Origin.X - Frame.Left) * SX); }
+  int32_t Y(int32_t y) const { return Clamp(Dest.Top + (double(y) + Origin.Y - Frame.Top) * SY); }
   TPoint P(TPoint p) const { return {X(p.X), Y(p.Y)}; }
   TRect R(const TRect& r) const { return {X(r.Left), Y(r.Top), X(r.Right), Y(r.Bottom)}; }
-  int32_t W(int32_t w) const { return static_cast<int32_t>(std::lround(w * std::abs(SX))); }
-  int32_t H(int32_t h) const { return static_cast<int32_t>(std::lround(h * std::abs(SY))); }
+  int32_t W(int32_t w) const { return Clamp(w * std::abs(SX)); }
+  int32_t H(int32_t h) const { return Clamp(h * std::abs(SY)); }
 };
 
 void ApplyState(TCanvas& c, const TCanvasCall& call, const TMap& m) {
@@ -151,8 +153,9 @@ void ReplayCall(TCanvas& c, const TCanvasCall& call, const TRect& frame, const T
   TMap m;
   m.Frame = frame;
   m.Dest = dest;
-  m.SX = frame.Width() ? static_cast<double>(dest.Width()) / frame.Width() : 1;
-  m.SY = frame.Height() ? static_cast<double>(dest.Height()) / frame.Height() : 1;
+  double fw = double(frame.Right) - frame.Left, fh = double(frame.Bottom) - frame.Top;
+  m.SX = fw != 0 ? (double(dest.Right) - dest.Left) / fw : 1;
+  m.SY = fh != 0 ? (double(dest.Bottom) - dest.Top) / fh : 1;
   m.Origin = call.Origin;
   ApplyState(c, call, m);
   std::vector<TPoint> pts;
@@ -327,6 +330,13 @@ private:
   size_t fP = 0;
 };
 
+// Coordinates of the record format stay within +-2^28 (what a canvas can use
+// without overflow).
+int32_t Coord(int32_t v) {
+  if (v < -(1 << 28) || v > (1 << 28)) TIn::Bad("coordinate " + std::to_string(v) + " out of range");
+  return v;
+}
+
 template <class E>
 E Enum(int v, int count) {
   if (v < 0 || v >= count) TIn::Bad("value " + std::to_string(v) + " out of range");
@@ -395,7 +405,7 @@ void TMetafile::LoadFromStream(TStream& stream) {
   TMetafile m;
   int32_t f[7];
   for (int32_t& v : f) v = in.I32();
-  m.fFrame = {f[0], f[1], f[2], f[3]};
+  m.fFrame = {Coord(f[0]), Coord(f[1]), Coord(f[2]), Coord(f[3])};
   if (f[4] < 0 || f[5] < 0 || f[4] > 65535 || f[5] > 65535) TIn::Bad("size " + std::to_string(f[4]) + " x " + std::to_string(f[5]));
   m.fWidth = f[4];
   m.fHeight = f[5];
@@ -405,15 +415,17 @@ void TMetafile::LoadFromStream(TStream& stream) {
     TCanvasCall c;
     c.Op = Enum<TCanvasOp>(in.U8(), coRestoreDC + 1);
     for (size_t k = in.Count(4); k > 0; --k) c.Args.push_back(in.I32());
+    // Colours and raster codes travel in Args too; coordinates are checked
+    // where the operation uses them (Coord).
     for (size_t k = in.Count(8); k > 0; --k) {
-      int32_t x = in.I32();
-      c.Points.push_back({x, in.I32()});
+      int32_t x = Coord(in.I32());
+      c.Points.push_back({x, Coord(in.I32())});
     }
-    for (size_t k = in.Count(4); k > 0; --k) c.Tabs.push_back(in.I32());
+    for (size_t k = in.Count(4); k > 0; --k) c.Tabs.push_back(Coord(in.I32()));
     c.Text = in.Str();
     int32_t r[4];
     for (int32_t& v : r) v = in.I32();
-    c.Rect = {r[0], r[1], r[2], r[3]};
+    c.Rect = {Coord(r[0]), Coord(r[1]), Coord(r[2]), Coord(r[3])};
     c.Flags = static_cast<uint32_t>(in.I32());
     c.Flags2 = static_cast<uint32_t>(in.I32());
     c.Pen.Color = in.I32();
@@ -438,9 +450,9 @@ void TMetafile::LoadFromStream(TStream& stream) {
     c.PolyFillMode = in.I32();
     int32_t o[6];
     for (int32_t& v : o) v = in.I32();
-    c.Origin = {o[0], o[1]};
-    c.BrushOrigin = {o[2], o[3]};
-    c.PenPos = {o[4], o[5]};
+    c.Origin = {Coord(o[0]), Coord(o[1])};
+    c.BrushOrigin = {Coord(o[2]), Coord(o[3])};
+    c.PenPos = {Coord(o[4]), Coord(o[5])};
     c.TextFlags = static_cast<uint32_t>(in.I32());
     c.Image = in.Surface();
     c.Mask = in.Surface();
