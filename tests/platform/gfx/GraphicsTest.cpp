@@ -193,6 +193,17 @@ TEST(Bitmap, TransparentColourMonochromeAndMask) {
   EXPECT_THROW(c.ScanLine(4), ERangeError);
 }
 
+TEST(Bitmap, LoadsNamedResources) {
+  TBitmap b;
+  b.LoadFromResourceName("glyph4");
+  EXPECT_EQ(b.Width(), 4);
+  EXPECT_EQ(b.Height(), 3);
+  EXPECT_EQ(b.PixelFormat(), pf4bit);
+  EXPECT_EQ(b.Canvas()->Pixels(1, 1), clRed);
+  EXPECT_EQ(b.TransparentColor(), clFuchsia);
+  EXPECT_THROW(b.LoadFromResourceName("NoSuchGlyph"), EResNotFound);
+}
+
 TEST(Bitmap, StreamsItsDataProperty) {
   TBitmap b(5, 3);
   Paint(b, 4);
