@@ -317,6 +317,8 @@ int32_t TCanvas::DrawText(const std::string& textUtf8, TRect& r, uint32_t format
       while (start < n && t[start] == ' ') ++start;
     }
   }
+  // Empty text has no line at all (measuring "" gives an empty rectangle).
+  if (src.empty()) lines.clear();
   for (auto& l : lines) l.Width = ExpandedWidth(f, l.Text, tabWidth, tabs);
 
   // 3. Ellipsis for single lines that do not fit.

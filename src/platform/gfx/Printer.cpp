@@ -158,11 +158,27 @@ void TPrinter::BeginDoc() {
   fAborted = false;
   fPageNumber = 1;
   fPages.clear();
-  Canvas();
-  // A fresh canvas state for every job; the font scales with the resolution.
-  fCanvas = std::make_unique<TCanvas>();
-  fCanvas->Font()->SetPixelsPerInch(fResolution);
-  fCanvas->Font()->SetSize(10);
+  // The same canvas object for every job (callers may hold it), with fresh
+  // state; the font scales with the resolution.
+  TCanvas* c = Canvas();
+  while (c->RestoreDC(-1)) {
+  }
+  TPen pen;
+  TBrush brush;
+  TFont font;
+  font.SetPixelsPerInch(fResolution);
+  font.SetSize(10);
+  c->Pen()->Assign(&pen);
+  c->Brush()->Assign(&brush);
+  c->Font()->Assign(&font);
+  c->SelectClipRgn(nullptr);
+  c->SetOrigin({0, 0});
+  c->SetBrushOrigin({0, 0});
+  c->SetCopyMode(SRCCOPY);
+  c->SetTextAlign(TA_LEFT | TA_TOP);
+  c->SetTextFlags(0);
+  c->SetPolyFillMode(ALTERNATE);
+  c->MoveTo(0, 0);
   StartPage();
 }
 

@@ -37,7 +37,12 @@ TEST(Printer, TwoPageJobWritesAValidPdf) {
   printer.SetOutputFileName(file);
   EXPECT_EQ(printer.PageWidth(), 826);  // A4 at 100 dpi
   EXPECT_EQ(printer.PageHeight(), 1169);
+  TCanvas* early = printer.Canvas();  // taken before the job: stays valid
+  early->Font()->SetName("Courier New");
   printer.BeginDoc();
+  EXPECT_EQ(printer.Canvas(), early);
+  EXPECT_EQ(early->Font()->Name(), "MS Sans Serif");  // every job starts fresh
+  EXPECT_EQ(early->Font()->Size(), 10);
   EXPECT_TRUE(printer.Printing());
   EXPECT_THROW(printer.BeginDoc(), EPrinter);
   printer.Canvas()->TextOut(100, 100, "Page one");

@@ -201,6 +201,12 @@ TEST(DrawText, CalcRectSingleLineAndWordBreak) {
   TRect tiny{0, 0, 5, 0};
   p.c->DrawText("Hello", tiny, DT_CALCRECT | DT_WORDBREAK);
   EXPECT_EQ(tiny.Right, wordW);
+  // Empty text measures as nothing; a blank as one line.
+  TRect none{5, 5, 100, 100};
+  EXPECT_EQ(p.c->DrawText("", none, DT_CALCRECT), 0);
+  EXPECT_EQ(none, (TRect{5, 5, 5, 5}));
+  TRect blank{0, 0, 100, 100};
+  EXPECT_EQ(p.c->DrawText(" ", blank, DT_CALCRECT), h);
   // Explicit line breaks count without DT_SINGLELINE.
   TRect lines{0, 0, 100, 0};
   EXPECT_EQ(p.c->DrawText("a\r\nb\nc", lines, DT_CALCRECT), 3 * h);
