@@ -1,0 +1,141 @@
+// Internal state of the window manager, shared by its implementation files
+// (windows and messages, painting, input). Not part of the public interface.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/backends/Backend.h"
+#include "platform/ui/WindowManager.h"
+
+namespace plat::wm {
+
+struct Window {
+  HWND Handle = 0;
+  std::string ClassName;
+  std::string Text;
+  uint32_t Style = 0;
+  uint32_t ExStyle = 0;
+  int32_t Id = 0;
+  int32_t UserData = 0;
+  HWND Parent = 0;  // child windows
+  HWND Owner = 0;   // top-level windows
+  std::vector<HWND> Children;  // bottom to top
+  TRect Bounds;                // parent client coordinates (screen for top level)
+  TRect RestoreBounds;         // before minimising or maximising
+  TWndMethod Proc;
+  TObject* Object = nullptr;
+  bool DoubleClicks = true;
+  bool MessageOnly = false;
+  bool HasMenu = false;
+  bool Destroyed = false;
+  bool Destroying = false;
+  TScrollInfo Bars[2];  // SB_HORZ, SB_VERT
+  std::map<int, TWindowHook> Hooks;
+  int LastHookId = 0;
+  // Painting.
+  TRegion Update;  // client coordinates
+  bool Erase = false;
+  bool FrameDirty = false;
+  // Top-level windows only.
+  std::unique_ptr<TSurface> Surface;
+  std::vector<TRect> Present;  // surface rectangles waiting to be presented
+  bool Mirrored = false;       // known to the back end
+
+  bool Child() const { return (Style & WS_CHILD) != 0; }
+  bool TopLevel() const { return !MessageOnly && !Child(); }
+};
+
+using WindowPtr = std::shared_ptr<Window>;
+
+// A queued entry: a posted message, or raw input routed when it is taken.
+struct Queued {
+  TMsg Msg;
+  enum Kind : uint8_t { Posted, RawMouse, RawKey } Type = Posted;
+  // Raw mouse: 0 move, 1 down, 2 up, 3 wheel; button; wheel delta.
+  int MouseAction = 0;
+  TBackendButton Button = bbLeft;
+  int32_t Wheel = 0;
+  // Raw key.
+  uint16_t VirtualKey = 0;
+  bool KeyDown = false;
+  std::string Text;
+};
+
+struct Timer {
+  HWND Window = 0;
+  uintptr_t Id = 0;
+  uint32_t Elapse = 0;
+  uint64_t Due = 0;
+  uint64_t Sequence = 0;  // order of equal due times
+  TTimerProc Proc;
+};
+
+class Sink;
+
+struct State {
+  std::unordered_map<HWND, WindowPtr> Windows;
+  std::vector<HWND> TopLevels;  // bottom to top
+  HWND NextHandle = 0x10000;
+  std::deque<Queued> Queue;
+  bool QuitPosted = false;
+  int QuitCode = 0;
+  std::vector<Timer> Timers;
+  uint64_t TimerSequence = 0;
+  uintptr_t NextThreadTimerId = 0x8000;
+  HWND Focus = 0;
+  HWND Capture = 0;
+  HWND Active = 0;
+  HWND LastActive = 0;
+  bool Foreground = true;
+  bool AppActive = false;
+  uint8_t Keys[256] = {};
+  TPoint Cursor;
+  std::unique_ptr<TBackend> Backend;
+  TBackendSink* TheSink = nullptr;  // lives for the whole process
+  std::vector<uint32_t> Beeps;
+  int64_t PaintedPixels = 0;
+  bool FromBackend = false;  // a change reported by the back end is not echoed
+  // Double clicks.
+  HWND LastDownWindow = 0;
+  int LastDownButton = -1;
+  uint64_t LastDownTime = 0;
+  TPoint LastDownPoint;
+  bool LastDownWasDouble = false;
+};
+
+State& S();
+WindowPtr Find(HWND window);
+Window* FindRaw(HWND window);
+// Delivery through the hooks below `belowHookId` and then the procedure.
+void Deliver(const WindowPtr& window, TMessage& message, int belowHookId);
+
+// Geometry helpers (surface coordinates are those of the top-level window's surface).
+TRect Insets(const Window& w);
+TRect ClientRectInWindow(const Window& w);
+TPoint ScreenOrigin(const Window& w);        // outer top-left on the screen
+TPoint SurfaceOrigin(const Window& w);       // outer top-left in the top-level surface
+TPoint ClientSurfaceOrigin(const Window& w);
+Window* TopLevelOf(Window* w);
+bool VisibleChain(const Window& w);
+bool EnabledChain(const Window& w);
+
+// Painting (WindowPaint.cpp).
+void ExposeSurfaceArea(Window& top, const TRegion& area);
+void InvalidateWhole(Window& w);
+void EnsureSurface(Window& top);
+void PresentPending(Window& top);
+void DrawFrame(Window& w, TDeviceContext& dc);
+
+// The window at a screen point and its hit-test code (WindowManager.cpp).
+HWND HitTestPoint(TPoint screen, LRESULT& hit);
+// Input routing (WindowInput.cpp).
+bool RouteInput(Queued& q, TMsg& out);
+
+// Activation helpers (WindowManager.cpp).
+void ActivateNextTopLevel(HWND except);
+
+}  // namespace plat::wm
