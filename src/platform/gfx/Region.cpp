@@ -3,11 +3,20 @@
 
 #include <algorithm>
 
+#include "platform/core/Exceptions.h"
 #include "platform/gfx/RasterPrivate.h"
 
 namespace plat {
 
 namespace {
+
+// Regions are built row by row: a shape may span at most this many rows.
+constexpr int64_t kMaxRegionRows = int64_t(1) << 24;
+
+void CheckRows(int64_t top, int64_t bottom) {
+  if (bottom - top > kMaxRegionRows)
+    throw EOutOfResources("Region of " + std::to_string(bottom - top) + " rows is too large");
+}
 
 // Boolean operation on two sorted span lists.
 std::vector<int32_t> CombineSpans(const std::vector<int32_t>* a, const std::vector<int32_t>* b, int mode) {
@@ -99,6 +108,7 @@ TRegion TRegion::FromPolygon(const TPoint* points, int count, int fillMode) {
     minY = std::min(minY, points[i].Y);
     maxY = std::max(maxY, points[i].Y);
   }
+  CheckRows(minY, int64_t(maxY) + 1);
   std::vector<std::vector<int32_t>> rows(static_cast<size_t>(maxY - minY + 1));
   raster::FillPolygon(pts, fillMode == WINDING, minY, maxY + 1, [&](int32_t y, int32_t x1, int32_t x2) {
     auto& row = rows[static_cast<size_t>(y - minY)];
@@ -110,6 +120,7 @@ TRegion TRegion::FromPolygon(const TPoint* points, int count, int fillMode) {
 
 TRegion TRegion::FromRoundRect(const TRect& box, int32_t ew, int32_t eh) {
   TRect r = NormalizeRect(box);
+  CheckRows(r.Top, r.Bottom);
   raster::TShapeRows s = raster::ShapeRows(r.Left, r.Top, r.Right, r.Bottom, ew, eh);
   std::vector<std::vector<int32_t>> rows;
   for (int32_t i = 0; i < s.Rows(); ++i) rows.push_back({s.Left[size_t(i)], s.Right[size_t(i)] + 1});
