@@ -72,31 +72,37 @@ bool TCanvas::DrawEdge(TRect& rect, uint32_t edge, uint32_t flags) {
   };
 
   if (flags & BF_DIAGONAL) {
-    // A diagonal edge across the square at the rectangle's start corner.
-    int32_t n = std::min(r.Width(), r.Height());
-    if (n > 0) {
-      bool endTop = (flags & BF_TOP) != 0, endRight = (flags & BF_RIGHT) != 0;
-      bool endLeft = (flags & BF_LEFT) != 0, endBottom = (flags & BF_BOTTOM) != 0;
-      // "/" lines (ending top-right or bottom-left) face down-right: the
-      // shadow colours; "\" lines face up-right: the light colours.
-      bool slash = (endTop && endRight) || (endBottom && endLeft);
-      int outer = slash ? rbOuter : ltOuter, inner = slash ? rbInner : ltInner;
-      auto line = [&](int ring, int color) {
-        if (color == N || !paint) return;
-        uint32_t v = pix(color);
-        for (int32_t i = ring; i < n; ++i) {
-          int32_t x = r.Left + i, y = slash ? r.Bottom - 1 - i + ring : r.Top + i - ring;
-          if (!slash && endBottom) y = r.Top + i - ring;
-          p.PenSpan(y + fOrigin.Y, x + fOrigin.X, x + fOrigin.X + 1, v, pmCopy);
-        }
+    // A diagonal edge across the rectangle, from the corner opposite the end
+    // corner the flags name to that corner. "/" lines (ending top-right or
+    // bottom-left) take the top-left colours, "\\" lines the bottom-right
+    // ones; the inner ring runs one pixel further right. BF_MIDDLE fills the
+    // part below the line with the face colour.
+    if (!r.Empty() && paint) {
+      bool slash = (flags & (BF_TOP | BF_RIGHT)) == (BF_TOP | BF_RIGHT) ||
+                   (flags & (BF_BOTTOM | BF_LEFT)) == (BF_BOTTOM | BF_LEFT);
+      int outer = slash ? ltOuter : rbOuter, inner = slash ? ltInner : rbInner;
+      int32_t w = r.Width(), h = r.Height();
+      // x of the line on row y (relative to the rectangle).
+      auto lineX = [&](int32_t y) {
+        int32_t t = slash ? (h - 1 - y) : y;
+        return h > 1 ? static_cast<int32_t>((static_cast<int64_t>(t) * (w - 1) + (h - 1) / 2) / (h - 1)) : 0;
       };
       if (flags & BF_MIDDLE) {
         uint32_t face = pix((flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE);
-        for (int32_t i = 0; i < n; ++i) {
-          int32_t y = slash ? r.Bottom - 1 - i : r.Top + i;
-          if (paint) p.PenSpan(y + fOrigin.Y, r.Left + i + 1 + fOrigin.X, r.Left + n + fOrigin.X, face, pmCopy);
-        }
+        for (int32_t y = 0; y < h; ++y)
+          p.PenSpan(r.Top + y + fOrigin.Y, r.Left + lineX(y) + 1 + fOrigin.X, r.Right + fOrigin.X, face, pmCopy);
       }
+      auto line = [&](int ring, int color) {
+        if (color == N) return;
+        uint32_t v = pix(color);
+        for (int32_t y = 0; y < h; ++y) {
+          // Each row runs up to the next row's pixel, so wide rectangles get a connected line.
+          int32_t next = slash ? y - 1 : y + 1;
+          int32_t x0 = lineX(y), x1 = next >= 0 && next < h ? std::max(x0, lineX(next) - 1) : x0;
+          int32_t from = r.Left + x0 + ring, to = std::min(r.Left + x1 + ring + 1, r.Right);
+          if (from < to) p.PenSpan(r.Top + y + fOrigin.Y, from + fOrigin.X, to + fOrigin.X, v, pmCopy);
+        }
+      };
       line(0, outer);
       line(1, inner);
     }

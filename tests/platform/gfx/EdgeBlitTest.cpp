@@ -82,8 +82,18 @@ TEST(DrawEdge, CornersAdjustMiddleAndPartialSides) {
   TPaper d(12, 12, clYellow);
   TRect e{0, 0, 10, 10};
   d.c->DrawEdge(e, BDR_RAISEDOUTER, BF_DIAGONAL_ENDTOPRIGHT);
-  EXPECT_NE(d.Count(clYellow, {0, 0, 10, 10}), 100);
-  EXPECT_EQ(d.At(0, 0), clYellow);
+  // One pixel per row along the "/" diagonal, in the light colour.
+  for (int y = 0; y < 10; ++y) EXPECT_EQ(d.At(9 - y, y), ColorToRGB(cl3DLight)) << y;
+  EXPECT_EQ(d.Count(clYellow, {0, 0, 10, 10}), 90);
+  TPaper m(22, 12, clYellow);
+  TRect f{0, 0, 20, 10};
+  m.c->DrawEdge(f, EDGE_RAISED, BF_DIAGONAL_ENDBOTTOMRIGHT | BF_MIDDLE);
+  EXPECT_EQ(m.At(0, 0), ColorToRGB(cl3DDkShadow));   // a "\\" line takes the bottom-right colours
+  EXPECT_EQ(m.At(19, 9), ColorToRGB(cl3DDkShadow));
+  EXPECT_EQ(m.At(1, 0), ColorToRGB(clBtnShadow));    // inner ring one pixel further right
+  EXPECT_EQ(m.At(19, 0), ColorToRGB(clBtnFace));     // the middle right of the line
+  EXPECT_EQ(m.At(0, 9), clYellow);
+  EXPECT_EQ(f, (TRect{0, 0, 20, 10}));
 }
 
 TEST(BitBlt, RasterOperationsOnSourcePatternAndDestination) {
