@@ -382,7 +382,8 @@ public:
     std::vector<TDbValue> key(keyIn.begin(), keyIn.begin() + std::min(keyIn.size(), fOrder.size()));
     std::vector<TPiece> pieces;
     bool inclusive = search != ksGreater;
-    if (fHasRange && !fLow.empty() && ComparePrefix(key, fLow) < 0) {
+    int belowLow = fHasRange && !fLow.empty() ? ComparePrefix(key, fLow) : 1;
+    if (belowLow < 0 || (belowLow == 0 && !fLowIncl)) {
       pieces = GePieces({}, fLow, fLowIncl);
     } else {
       pieces = GePieces({}, key, inclusive);
@@ -485,7 +486,10 @@ private:
 
   std::string ViolatedIndex(const TCursorRow& row, int64_t ownRowId) {
     const auto& d = fDatabase.Connection().Dialect();
-    for (auto& ix : fTable.Indexes) {
+    // The indexes as they are now (one may have been added since the open).
+    TTableDesc current;
+    if (!fDatabase.Connection().DescribeTable(fTable.Name, current)) current = fTable;
+    for (auto& ix : current.Indexes) {
       if (!ix.Options.Contains(ixUnique) && !ix.Options.Contains(ixPrimary)) continue;
       std::string where;
       std::vector<TDbValue> binds;
