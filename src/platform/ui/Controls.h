@@ -495,7 +495,7 @@ public:
   static TWinControl* CreateParented(const TClassInfo& cls, HWND parentWindow);
 
   // Children.
-  int ControlCount() const { return static_cast<int>(fControls.size()); }
+  int ControlCount() const { return static_cast<int>(fControls.size() + fWinControls.size()); }
   TControl* Controls(int index) const;
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);

@@ -325,9 +325,10 @@ void TWinControl::RecreateWnd() {
 }
 
 void TWinControl::UpdateShowing() {
+  // The chain of parents was checked by UpdateControlState.
   bool show = (Visible() || (Designing() && !fControlStyle.Contains(csNoDesignVisible))) &&
-              ((Parent() != nullptr && Parent()->fShowing) || (Parent() == nullptr && fParentWindow != 0) ||
-               (Parent() == nullptr && IsTopLevelControl()));
+              !fControlState.Contains(csReadingState) &&
+              (Parent() != nullptr || fParentWindow != 0 || IsTopLevelControl());
   if (show) {
     if (fHandle == 0) CreateHandle();
     std::vector<TWinControl*> children = fWinControls;

@@ -852,10 +852,9 @@ bool SetWindowPos(HWND window, HWND insertAfter, int32_t x, int32_t y, int32_t c
   if (pos.flags & SWP_HIDEWINDOW) w->Style &= ~WS_VISIBLE;
   bool nowVisible = VisibleChain(*w);
   if (w->TopLevel()) {
-    if (sized && w->Surface) {
-      w->Surface->SetSize(std::max(1, w->Bounds.Width()), std::max(1, w->Bounds.Height()));
-      if (nowVisible) InvalidateWhole(*w);
-    }
+    if (sized && w->Surface) w->Surface->SetSize(std::max(1, w->Bounds.Width()), std::max(1, w->Bounds.Height()));
+    // A window shown or resized is drawn anew, with all its children.
+    if (nowVisible && (sized || !visible)) InvalidateWhole(*w);
     if ((moved || sized) && w->Mirrored && s.Backend && !s.FromBackend) s.Backend->SetWindowBounds(window, w->Bounds);
     if ((pos.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) && w->Mirrored && s.Backend)
       s.Backend->ShowWindow(window, (w->Style & WS_VISIBLE) != 0);
