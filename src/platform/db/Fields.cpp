@@ -17,6 +17,11 @@
 namespace plat {
 
 namespace {
+// Float to integer rounds half to even (the classic Round).
+int64_t RoundEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
+}  // namespace
+
+namespace {
 
 const char* const kFieldTypeNames[] = {"Unknown", "String",   "Smallint", "Integer", "Word",      "Boolean",
                                        "Float",   "Currency", "BCD",      "Date",    "Time",      "DateTime",
@@ -389,7 +394,7 @@ TIntegerField::TIntegerField(TComponent* owner, TFieldType type, int64_t minRang
 }
 
 TDbValue TIntegerField::Normalize(const TDbValue& v) const {
-  if (v.Kind == dvFloat) return TDbValue::Integer(static_cast<int64_t>(std::llround(v.Float)));
+  if (v.Kind == dvFloat) return TDbValue::Integer(static_cast<int64_t>(RoundEven(v.Float)));
   if (v.Kind == dvText) {
     int64_t n = 0;
     if (TryStrToInt64(v.Bytes, n)) return TDbValue::Integer(n);
@@ -433,7 +438,7 @@ double TIntegerField::AsFloat() const {
 void TIntegerField::SetAsFloat(double value) {
   if (!std::isfinite(value) || value < -9.2e18 || value > 9.2e18)
     RangeError(value, static_cast<double>(fMinRange), static_cast<double>(fMaxRange));
-  StoreInteger(std::llround(value));
+  StoreInteger(RoundEven(value));
 }
 TCurrency TIntegerField::AsCurrency() const { return TCurrency::FromInt(AsInteger()); }
 void TIntegerField::SetAsCurrency(TCurrency value) { SetAsFloat(value.ToDouble()); }
@@ -504,7 +509,7 @@ void TFloatField::SetAsString(const std::string& value) {
 int32_t TFloatField::AsInteger() const {
   double d = AsFloat();
   if (!(d >= -2147483648.5 && d < 2147483647.5)) RangeError(d, -2147483648.0, 2147483647.0);
-  return static_cast<int32_t>(std::llround(d));
+  return static_cast<int32_t>(RoundEven(d));
 }
 void TFloatField::SetAsInteger(int32_t value) { SetAsFloat(value); }
 double TFloatField::AsFloat() const {
@@ -596,7 +601,7 @@ void TBCDField::SetAsString(const std::string& value) {
 int32_t TBCDField::AsInteger() const {
   double d = AsFloat();
   if (!(d >= -2147483648.5 && d < 2147483647.5)) RangeError(d, -2147483648.0, 2147483647.0);
-  return static_cast<int32_t>(std::llround(d));
+  return static_cast<int32_t>(RoundEven(d));
 }
 void TBCDField::SetAsInteger(int32_t value) { SetAsCurrency(TCurrency::FromInt(value)); }
 double TBCDField::AsFloat() const { return AsCurrency().ToDouble(); }

@@ -12,6 +12,11 @@
 
 namespace plat {
 
+namespace {
+// Float to integer rounds half to even (the classic Round).
+int64_t RoundEven(double v) { return static_cast<int64_t>(std::nearbyint(v)); }
+}  // namespace
+
 KIV_IMPLEMENT_CLASS(TParam)
 
 TParam::TParam(const std::string& name, TFieldType dataType, TParamType paramType)
@@ -49,7 +54,7 @@ int32_t TParam::AsInteger() const {
   switch (fValue.Kind) {
     case dvNull: return 0;
     case dvInteger: return static_cast<int32_t>(fValue.Int);
-    case dvFloat: return static_cast<int32_t>(std::llround(fValue.Float));
+    case dvFloat: return static_cast<int32_t>(RoundEven(fValue.Float));
     default: return StrToInt(fValue.Bytes);
   }
 }
