@@ -180,6 +180,19 @@ bool TApplication::ProcessMessage(TMsg& msg) {
     fMessageHooks.Call(msg, handled);
     if (handled) return true;
     IsHintMsg(msg);
+    // A press inside an MDI child activates it.
+    switch (msg.message) {
+      case WM_LBUTTONDOWN: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
+      case WM_NCLBUTTONDOWN: case WM_NCRBUTTONDOWN: case WM_NCMBUTTONDOWN:
+        if (fMainForm != nullptr && fMainForm->FormStyle() == fsMDIForm) {
+          HWND h = msg.hwnd;
+          while (h != 0 && FindControl(h) == nullptr) h = GetParent(h);
+          TCustomForm* form = h ? GetParentForm(FindControl(h)) : nullptr;
+          if (form != nullptr && form->FormStyle() == fsMDIChild && fMainForm->ActiveMDIChild() != form)
+            fMainForm->ActivateMDIChild(form);
+        }
+        break;
+    }
     if (IsMDIMsg(msg) || IsKeyMsg(msg)) return true;
     TranslateMessage(msg);
     DispatchMessage(msg);

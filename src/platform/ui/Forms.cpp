@@ -1045,6 +1045,9 @@ TModalResult TCustomForm::ShowModal() {
       EnableWindow(h, false);
       disabled.push_back(h);
     }
+  // The form counts as focused from the start, so its activation comes once
+  // (from CM_ACTIVATE below), not again from the first focus change.
+  if (Screen) Screen->SetFocusedForm(this);
   TObjectGuard guard(this);
   auto restore = [&]() {
     for (HWND h : disabled) EnableWindow(h, true);

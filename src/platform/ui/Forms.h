@@ -220,6 +220,8 @@ public:
   int MDIChildCount() const;
   TCustomForm* MDIChildren(int index) const;
   TCustomForm* ActiveMDIChild() const;
+  // Makes `child` the active MDI child (brought to the top, caption active, focused).
+  void ActivateMDIChild(TCustomForm* child);
   void Cascade();
   void Tile();
   void ArrangeIcons();
@@ -323,7 +325,6 @@ private:
   void CloseModal();
   void CreateClientWindow();
   void ClientWndProc(TMessage& message);
-  void ActivateMDIChild(TCustomForm* child);
   void UpdateWindowStyles();
   void PaintCaption(HDC windowDC);
   void PaintMenuBar(HDC windowDC);

@@ -169,6 +169,10 @@ void TypeText(const std::string& text) {
       PressKey(VK_BACK);
       continue;
     }
+    if (c == '\x1b') {
+      PressKey(VK_ESCAPE);
+      continue;
+    }
     auto u = static_cast<unsigned char>(c);
     if (u >= 0x80) {
       // A character beyond the keyboard: it arrives typed, without a key.

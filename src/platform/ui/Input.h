@@ -41,7 +41,7 @@ void KeyDown(uint16_t virtualKey);
 void KeyUp(uint16_t virtualKey);
 void PressKey(uint16_t virtualKey, TShiftState shift = {});
 // Types text character by character (letters, digits, punctuation, Enter
-// for '\r' or '\n', Tab, Backspace '\b'; other characters come as typed
+// for '\r' or '\n', Tab, Backspace '\b', Escape '\x1b'; other characters come as typed
 // characters without a key).
 void TypeText(const std::string& text);
 

@@ -867,6 +867,11 @@ bool SetWindowPos(HWND window, HWND insertAfter, int32_t x, int32_t y, int32_t c
     (void)client;
     if (nowVisible) InvalidateWhole(*w);
   }
+  // A top-level window brought to the top is activated unless told otherwise.
+  if (w->TopLevel() && !(pos.flags & SWP_NOZORDER) && !(pos.flags & SWP_NOACTIVATE) && nowVisible &&
+      !(w->Style & WS_DISABLED) && s.Active != window)
+    SetActiveWindow(window);
+  if (w->Destroyed) return true;
   TMessage changed{WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos), 0};
   if (moved || sized || (pos.flags & SWP_FRAMECHANGED)) {
     if (pos.flags & SWP_FRAMECHANGED) pos.flags &= ~SWP_NOSIZE;  // the client area may have changed

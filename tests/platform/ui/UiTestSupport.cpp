@@ -78,6 +78,7 @@ void TLogControl::CMMouseLeave(TMessage&) {
 // -- TLogWinControl ---------------------------------------------------------
 
 KIV_BEGIN_CLASS(TLogWinControl)
+  b.Publish("OnClick");
   b.Message(WM_SIZE, &TLogWinControl::WMSize);
   b.Message(CM_ENTER, &TLogWinControl::CMEnter);
   b.Message(CM_EXIT, &TLogWinControl::CMExit);
