@@ -10,6 +10,14 @@
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Metafile.h"
 
+// Font files are found and loaded once, before the inputs run: the font
+// engine's process-wide caches are not leaks of any one input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  plat::TBitmap warm(8, 8);
+  warm.Canvas()->TextOut(0, 0, "x");
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat::TMetafile mf;
   plat::TMemoryStream in(std::string(reinterpret_cast<const char*>(data), size));

@@ -192,14 +192,30 @@ private:
 // ---------------------------------------------------------------------------
 // FreeType faces.
 
-FT_Library Library() {
-  static FT_Library lib = [] {
-    FT_Library l = nullptr;
-    if (FT_Init_FreeType(&l) != 0) l = nullptr;
-    return l;
-  }();
-  return lib;
+// FreeType and fontconfig for the whole process. Every face keeps the system
+// alive, so the library is released (and fontconfig shut down, which frees
+// its caches) only after the last face, at the latest at exit.
+struct TFontSystem {
+  FT_Library Lib = nullptr;
+  bool FontConfig = false;
+  TFontSystem() {
+    if (FT_Init_FreeType(&Lib) != 0) Lib = nullptr;
+    FontConfig = FcInit() == FcTrue;
+  }
+  ~TFontSystem() {
+    if (Lib) FT_Done_FreeType(Lib);
+    if (FontConfig) FcFini();
+  }
+  TFontSystem(const TFontSystem&) = delete;
+  TFontSystem& operator=(const TFontSystem&) = delete;
+};
+
+const std::shared_ptr<TFontSystem>& System() {
+  static const std::shared_ptr<TFontSystem> system = std::make_shared<TFontSystem>();
+  return system;
 }
+
+FT_Library Library() { return System()->Lib; }
 
 struct TFaceFile {
   std::string File;
@@ -255,8 +271,9 @@ bool FindFaceFile(const std::string& family, bool bold, bool italic, TFaceFile& 
     return it->second.first;
   }
   bool found = false;
-  static bool fcOk = FcInit() == FcTrue;
-  if (fcOk) {
+  // Names come from outside data too (metafiles): keep the cache bounded.
+  if (cache.size() > 512) cache.clear();
+  if (System()->FontConfig) {
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
@@ -450,6 +467,7 @@ private:
     return true;
   }
 
+  std::shared_ptr<TFontSystem> fSystem = System();  // outlives fFace
   TFontSpec fSpec;
   FT_Face fFace;
   TFaceFile fFile;

@@ -420,7 +420,7 @@ TEST(RecordingCanvas, LogsEachCallWithItsToolState) {
   EXPECT_EQ(rect.Pen.Color, clRed);
   EXPECT_EQ(rect.Pen.Width, 2);
   EXPECT_EQ(rect.Brush.Style, bsClear);
-  const TCanvasCall& text = rc.CallsOf(coDrawText).at(0);
+  const TCanvasCall text = rc.CallsOf(coDrawText).at(0);
   EXPECT_EQ(text.Text, "Hello");
   EXPECT_EQ(text.Flags, DT_SINGLELINE | DT_CENTER);
   EXPECT_EQ(text.Font.Name, "Arial");
