@@ -11,6 +11,8 @@ KIV_RESOURCE_TABLE(kivResources_KIV30);
 namespace kiv {
 // Start-up and shut-down steps, defined by their modules. A module that
 // brings a step declares it here and names it in its row below.
+void KivcurlbStartUp();
+void KivcurlbShutDown();
 }  // namespace kiv
 
 namespace {
@@ -42,7 +44,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivhighl", nullptr, nullptr},
     {"Kivfdir", nullptr, nullptr},
     {"Kivexcep", nullptr, nullptr},
-    {"Kivcurlb", nullptr, nullptr},  // start-up: loads the word "and" (16235); shut-down releases it
+    {"Kivcurlb", &kiv::KivcurlbStartUp, &kiv::KivcurlbShutDown},  // start-up: loads the word "and" (16235); shut-down releases it
     {"Kivcompf", nullptr, nullptr},
     {"Stopwtch", nullptr, nullptr},
 };
