@@ -68,8 +68,10 @@ public:
   void CheckChar(char c) const {
     if (!IsChar(c)) Expected(std::string("'") + c + "'");
   }
+  // INF and NAN read as floats in values but are names everywhere else.
+  bool IsName() const { return fKind == tkSymbol || (fKind == tkFloat && fWord); }
   void CheckSymbol() const {
-    if (fKind != tkSymbol) Expected("Identifier");
+    if (!IsName()) Expected("Identifier");
   }
   void CheckSymbol(const char* name) const {
     if (!SymbolIs(name)) Expected(std::string("'") + name + "'");
@@ -93,6 +95,7 @@ public:
     fTokLine = fLine;
     fTokCol = fCol;
     fToken.clear();
+    fWord = false;
     if (fPos >= fText.size()) {
       fKind = tkEOF;
       return;
@@ -103,7 +106,10 @@ public:
       while (fPos < fText.size() && IsIdentChar(static_cast<unsigned char>(fText[fPos]))) Advance();
       fToken.assign(fText.substr(start, fPos - start));
       fKind = tkSymbol;
-      if (SpecialFloat(fToken, false)) fKind = tkFloat;
+      if (SpecialFloat(fToken, false)) {
+        fKind = tkFloat;
+        fWord = true;
+      }
     } else if (c == '\'' || c == '#') {
       ReadString();
     } else if (c == '-' || std::isdigit(c)) {
@@ -323,6 +329,7 @@ private:
   size_t fPos = 0;
   int fLine = 1, fCol = 1;
   TTokenKind fKind = tkEOF;
+  bool fWord = false;  // a float spelt as a word (INF, NAN)
   std::string fToken;
   int64_t fInt = 0;
   double fFloat = 0;
@@ -396,6 +403,8 @@ private:
     if (isInherited) flags.Include(ffInherited);
     if (isInline) flags.Include(ffInline);
     if (position) flags.Include(ffChildPos);
+    // A longer length byte would read as a component prefix.
+    if (className.size() >= 0xF0) p.ErrorAt(line, column, "Class name too long (more than 239 bytes)");
     w.WritePrefix(flags, position.value_or(0));
     WriteName(className, line, column);
     WriteName(objectName, line, column);
@@ -588,6 +597,13 @@ public:
   using TReader::TReader;
 };
 
+// Words the text reads as floats in a value.
+bool IsFloatWord(const std::string& name) {
+  std::string w = UpperCase(name);
+  if (w.size() == 4 && (w[3] == 'S' || w[3] == 'D')) w.pop_back();
+  return w == "INF" || w == "NAN";
+}
+
 bool IsKeyword(const std::string& name) {
   return SameText(name, "object") || SameText(name, "inherited") || SameText(name, "inline") ||
          SameText(name, "end");
@@ -713,7 +729,8 @@ private:
       case vaUTF8String: ConvertString(r.ReadString()); return;
       case vaIdent: {
         std::string ident = r.ReadIdent();
-        if (!IsDottedIdent(ident) || IsKeyword(ident.substr(0, ident.find('.'))))
+        std::string first = ident.substr(0, ident.find('.'));
+        if (!IsDottedIdent(ident) || IsKeyword(first) || IsFloatWord(first))
           r.RaiseReadErrorAt(at, "Invalid identifier '" + ident + "'");
         fOut += ident;
         return;

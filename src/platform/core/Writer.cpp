@@ -268,6 +268,9 @@ void TWriter::WriteData(TComponent* instance) {
   if (inAncestorList &&
       (fAncestor == nullptr || (*m.AncestorList)[static_cast<size_t>(m.AncestorPos)] != fAncestor))
     flags.Include(ffChildPos);
+  // A longer length byte would read as a component prefix.
+  if (std::strlen(instance->ClassName()) >= 0xF0)
+    throw EWriteError(std::string("Class name too long for the stream (239 bytes at most): ") + instance->ClassName());
   WritePrefix(flags, m.ChildPos);
   WriteStr(instance->ClassName());
   WriteStr(instance->Name());

@@ -28,6 +28,10 @@ const char* const kMainForm = R"(object MainForm: TFxForm
   OnShow = FormShow
   object Data1: TFxData
     Tag = -5
+    Lines.Strings = (
+      'alpha'
+      'beta'
+      '')
     Items = <
       item
         Caption = 'first'
@@ -271,6 +275,7 @@ TEST_F(Streaming, RoundTripOfEveryPropertyKindThroughTextBinaryAndObjects) {
 
   EXPECT_EQ(form->Caption(), "Main form");
   EXPECT_EQ(data->Tag(), -5);
+  EXPECT_EQ(data->Lines()->Text(), "alpha\r\nbeta\r\n\r\n");
   ASSERT_EQ(data->Items()->Count(), 2);
   EXPECT_EQ(data->Items()->Item(0)->Caption(), "first");
   EXPECT_EQ(data->Items()->Item(0)->Link(), edit);
@@ -408,6 +413,7 @@ TEST_F(Streaming, InheritedFormWritesDifferencesAndUpdatesComponentsInPlace) {
       "  end\n"
       "  object W2: TFxWidget\n"
       "    Caption = 'two'\n"
+      "    Buddy = W1\n"
       "  end\n"
       "end\n";
   std::unique_ptr<TComponent> ancestor(TextToComponent(ancestorText));
@@ -422,6 +428,7 @@ TEST_F(Streaming, InheritedFormWritesDifferencesAndUpdatesComponentsInPlace) {
   w3->SetParent(&child);
   child.SetChildOrder(w3, 1);  // between W1 and W2
   w3->SetOnClick(TNotifyEvent(&child, &TFxChildForm::ChildClick));
+  child.FindComponentOf<TFxWidget>("W2")->SetBuddy(nullptr);
 
   TMemoryStream stream;
   {
@@ -437,7 +444,30 @@ TEST_F(Streaming, InheritedFormWritesDifferencesAndUpdatesComponentsInPlace) {
             "  object W3: TFxWidget [1]\n"
             "    OnClick = ChildClick\n"
             "  end\n"
+            "  inherited W2: TFxWidget\n"
+            "    Buddy = nil\n"
+            "  end\n"
             "end\n");
+
+  // Without an ancestor for the root, OnFindAncestor can still give one to a child.
+  {
+    TMemoryStream partial;
+    TWriter writer(partial);
+    writer.SetOnFindAncestor(TFindAncestorEvent(
+        [&](TWriter*, TComponent* c, const std::string& name, TComponent*& a, TComponent*& rootAncestor) {
+          if (name == "W1") {
+            a = ancestor->FindComponent(name);
+            rootAncestor = ancestor.get();
+          }
+          (void)c;
+        }));
+    writer.WriteRootComponent(&child);
+    std::string partialText = ObjectBinaryToText(partial.Bytes());
+    EXPECT_NE(partialText.find("  inherited W1: TFxWidget\n    Caption = 'changed'\n  end\n"), std::string::npos)
+        << partialText;
+    EXPECT_NE(partialText.find("  object W2: TFxWidget\n    Caption = 'two'\n  end\n"), std::string::npos)
+        << partialText;
+  }
 
   // Reading: the ancestor's form, then the descendant's changes into the
   // same instance; inherited components are updated, not created again.
@@ -450,6 +480,7 @@ TEST_F(Streaming, InheritedFormWritesDifferencesAndUpdatesComponentsInPlace) {
   EXPECT_EQ(fresh.FindComponent("W1"), firstW1);
   EXPECT_EQ(static_cast<TFxWidget*>(firstW1)->Caption(), "changed");
   EXPECT_EQ(fresh.FindComponentOf<TFxWidget>("W2")->Caption(), "two");
+  EXPECT_EQ(fresh.FindComponentOf<TFxWidget>("W2")->Buddy(), nullptr);
   ASSERT_EQ(fresh.ChildCount(), 3);
   EXPECT_EQ(fresh.Child(1)->Name(), "W3");
   static_cast<TFxWidget*>(firstW1)->OnClick()(firstW1);

@@ -38,7 +38,8 @@ TEST(TextForm, EveryKindOfValueConvertsBothWaysByteForByte) {
       "1.0", "0.1", "-2.5E-20", "123456789012345.0", "1E15", "1.7976931348623157E308", "5E-324", "-0.0",
       "INF", "-INF", "NAN", "1.5s", "-INFs", "45000.5d", "15000c", "-1c", "9223372036854775807c",
       "''", "'abc'", "'It'#39's'", "#0#1#127#255", "'Caf\xC3\xA9'", "'x'#195'y'", "#13#10'next'",
-      "clRed", "Form2.Table1", "True", "False", "nil", "Null", "[]", "[opA, opB]", "[0, 3]", "{}", "{00FF}",
+      "clRed", "Form2.Table1", "Form2.INF", "True", "False", "nil", "Null", "[]", "[opA, opB]", "[0, 3]",
+      "[INF, NANs]", "{}", "{00FF}",
       "(\n    1\n    'x'\n    (\n      [])\n    ())",
       "<>", "<\n    item\n    end>",
       "<\n    item [2]\n      A = 1\n      B = <\n        item\n          C = 'd'\n        end>\n    end\n    item\n    end>",
@@ -50,6 +51,9 @@ TEST(TextForm, EveryKindOfValueConvertsBothWaysByteForByte) {
     EXPECT_EQ(ObjectBinaryToText(binary), text) << value;
     EXPECT_EQ(ObjectTextToBinary(ObjectBinaryToText(binary)), binary) << value;
   }
+  // INF and NAN are floats as values only; as names they are names.
+  const std::string floatWords = "object INF: NAN\n  INF.NANs = 1\nend\n";
+  EXPECT_EQ(ObjectBinaryToText(ObjectTextToBinary(floatWords)), floatWords);
   // The tags chosen for numbers keep them apart.
   auto tagOf = [](const char* value) { return static_cast<int>(ObjectTextToBinary(WithProperty(value))[11]); };
   EXPECT_EQ(tagOf("1"), vaInt8);
@@ -181,6 +185,7 @@ TEST(TextForm, ErrorsInTextNameLineAndColumn) {
       {"object A: TX\n  P = @\nend\n", "Line 2, column 7: Invalid character '@'"},
       {"object A: TX [x]\nend\n", "Line 1, column 15: Integer expected, found 'x'"},
       {"object A: TX\n  " + std::string(256, 'p') + " = 1\nend\n", "Line 2, column 3: Name too long (more than 255 bytes)"},
+      {"object " + std::string(240, 'T') + "\nend\n", "Line 1, column 8: Class name too long (more than 239 bytes)"},
       {"object A: TX\n  P = " + std::string(150, '(') + "\nend\n", "Line 2, column 135: Nesting deeper than 128 levels"},
   };
   for (const Case& c : cases) {
