@@ -209,3 +209,16 @@ TEST(BitBlt, MaskedAndTransparentCopies) {
   EXPECT_EQ(d.Picture(clGreen, {0, 0, 2, 2}), "#.\n##\n");
   EXPECT_EQ(d.At(1, 0), clRed);
 }
+
+TEST(BitBlt, BrushCopyPaintsTheKeyColourWithTheBrush) {
+  TBitmap b(3, 1);
+  b.Canvas()->SetPixels(0, 0, clFuchsia);
+  b.Canvas()->SetPixels(1, 0, clRed);
+  b.Canvas()->SetPixels(2, 0, clFuchsia);
+  TPaper p(3, 1, clYellow);
+  p.c->Brush()->SetColor(clBlue);
+  p.c->BrushCopy({0, 0, 3, 1}, &b, {0, 0, 3, 1}, clFuchsia);
+  EXPECT_EQ(p.At(0, 0), clBlue);
+  EXPECT_EQ(p.At(1, 0), clRed);
+  EXPECT_EQ(p.At(2, 0), clBlue);
+}

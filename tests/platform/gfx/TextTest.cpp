@@ -113,6 +113,20 @@ TEST(Text, TextOutDrawsInTheCellAndMovesThePen) {
   }
 }
 
+TEST(Text, TextRectFillsAndClipsToItsRectangle) {
+  TPaper p(100, 30);
+  p.c->Brush()->SetColor(clYellow);
+  p.c->TextRect({10, 5, 20, 25}, 12, 5, "WWWWWWWW");
+  EXPECT_EQ(p.Ink(), (TRect{10, 5, 20, 25}));  // nothing outside the rectangle
+  EXPECT_GT(p.Count(clBlack), 0);
+  EXPECT_EQ(p.At(10, 24), clYellow);           // filled with the brush
+  TPaper q(100, 30);
+  q.c->Brush()->SetStyle(bsClear);
+  q.c->TextRect({10, 5, 20, 25}, 12, 5, "WWWWWWWW");
+  EXPECT_EQ(q.Count(clYellow), 0);
+  EXPECT_LE(q.Ink().Right, 20);
+}
+
 TEST(Text, UnderlineAndStrikeOutAreDrawnAcrossTheText) {
   TPaper p(100, 30);
   p.c->Brush()->SetStyle(bsClear);
