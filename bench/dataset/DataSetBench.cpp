@@ -1,0 +1,414 @@
+// Dataset operations on a local table of 1,000,000 rows (primary index on
+// Id, secondary index ByName) against the raw SQL engine API running the
+// equivalent statements on the same file. Each pair reports the same work:
+// the dataset reads every field of each record it stands on, as the raw side
+// reads every column of each row it steps to.
+//
+// Peak memory: two child processes browse the whole table and a ten-row
+// table; their peak resident sizes are reported side by side.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/db/Database.h"
+#include "platform/db/Session.h"
+#include "platform/db/Table.h"
+#include "platform/db/drivers/SQLiteDriver.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr int kRows = 1000000;
+
+std::string NameOf(int i) {
+  // Names in another order than the ids, unique.
+  char b[32];
+  std::snprintf(b, sizeof b, "N%07d", static_cast<int>((static_cast<int64_t>(i) * 7919) % kRows));
+  return b;
+}
+
+struct TFixture {
+  std::string dir;
+  std::string file;
+  sqlite3* raw = nullptr;
+  TComponent* owner = nullptr;
+  TDatabase* db = nullptr;
+
+  TFixture() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/kivbench-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    dir = pattern;
+    file = dir + "/" + StandardDataFileName;
+    owner = new TComponent(nullptr);
+    db = new TDatabase(owner);
+    db->SetDatabaseName("BENCH");
+    db->SetDriverName(StandardDriverName);
+    db->Params()->Add("PATH=" + dir);
+    db->Open();
+    auto make = [&](const std::string& name) {
+      std::unique_ptr<TTable> t(new TTable(nullptr));
+      t->SetDatabaseName("BENCH");
+      t->SetTableName(name);
+      t->FieldDefs().Add("Id", ftInteger, 0, true);
+      t->FieldDefs().Add("Name", ftString, 30);
+      t->FieldDefs().Add("City", ftString, 20);
+      t->FieldDefs().Add("Amount", ftFloat);
+      t->IndexDefs()->Add("", "Id", {ixPrimary, ixUnique});
+      t->IndexDefs()->Add("ByName", "Name", {});
+      t->CreateTable();
+    };
+    make("big");
+    make("small");
+    sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(raw, 10000);
+    Fill("big.db", kRows);
+    Fill("small.db", 10);
+  }
+  ~TFixture() {
+    sqlite3_close_v2(raw);
+    delete owner;
+    Session()->DropConnections();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  void Fill(const std::string& table, int rows) {
+    sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    std::string sql = "INSERT INTO \"" + table + "\" (Id, Name, City, Amount) VALUES (?, ?, ?, ?)";
+    sqlite3_prepare_v2(raw, sql.c_str(), -1, &s, nullptr);
+    for (int i = 1; i <= rows; ++i) {
+      std::string name = NameOf(i);
+      sqlite3_bind_int(s, 1, i);
+      sqlite3_bind_text(s, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(s, 3, i % 2 ? "Lisbon" : "Oslo", -1, SQLITE_STATIC);
+      sqlite3_bind_double(s, 4, i * 0.5);
+      sqlite3_step(s);
+      sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  TTable* Table(const std::string& name) {
+    auto* t = new TTable(owner);
+    t->SetDatabaseName("BENCH");
+    t->SetTableName(name);
+    return t;
+  }
+};
+
+TFixture& Fix() {
+  static TFixture* f = new TFixture();
+  return *f;
+}
+
+// Reads every field of the current record.
+void Touch(TDataSet* t) {
+  for (int i = 0; i < t->FieldCount(); ++i) {
+    TDbValue v;
+    t->Fields(i)->GetData(v);
+    benchmark::DoNotOptimize(v);
+  }
+}
+
+// Steps one row and reads every column.
+bool StepRow(sqlite3_stmt* s) {
+  if (sqlite3_step(s) != SQLITE_ROW) return false;
+  int n = sqlite3_column_count(s);
+  for (int c = 0; c < n; ++c) {
+    switch (sqlite3_column_type(s, c)) {
+      case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(s, c)); break;
+      case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(s, c)); break;
+      case SQLITE_TEXT: {
+        std::string text(reinterpret_cast<const char*>(sqlite3_column_text(s, c)), sqlite3_column_bytes(s, c));
+        benchmark::DoNotOptimize(text);
+        break;
+      }
+      default: break;
+    }
+  }
+  return true;
+}
+
+sqlite3_stmt* Prepare(const std::string& sql) {
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(Fix().raw, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) std::abort();
+  return s;
+}
+
+constexpr const char* kCols = "\"$rowid\", Id, Name, City, Amount";
+
+// --- Open + First -------------------------------------------------------------
+
+void BM_OpenFirst_DataSet(benchmark::State& state) {
+  auto* t = Fix().Table("big");
+  for (auto _ : state) {
+    t->Open();
+    t->First();
+    Touch(t);
+    t->Close();
+  }
+  delete t;
+}
+void BM_OpenFirst_Raw(benchmark::State& state) {
+  for (auto _ : state) {
+    sqlite3_stmt* s = Prepare(std::string("SELECT ") + kCols + " FROM \"big.db\" ORDER BY Id LIMIT 16");
+    StepRow(s);
+    sqlite3_finalize(s);
+  }
+}
+
+// --- Last -------------------------------------------------------------------
+
+void BM_Last_DataSet(benchmark::State& state) {
+  auto* t = Fix().Table("big");
+  t->Open();
+  for (auto _ : state) {
+    t->First();
+    t->Last();
+    Touch(t);
+  }
+  delete t;
+}
+void BM_Last_Raw(benchmark::State& state) {
+  sqlite3_stmt* first = Prepare(std::string("SELECT ") + kCols + " FROM \"big.db\" ORDER BY Id LIMIT 16");
+  sqlite3_stmt* last = Prepare(std::string("SELECT ") + kCols + " FROM \"big.db\" ORDER BY Id DESC LIMIT 16");
+  for (auto _ : state) {
+    sqlite3_reset(first);
+    StepRow(first);
+    sqlite3_reset(last);
+    StepRow(last);
+  }
+  sqlite3_finalize(first);
+  sqlite3_finalize(last);
+}
+
+// --- 100,000 x Next -----------------------------------------------------------
+
+void BM_Next100k_DataSet(benchmark::State& state) {
+  auto* t = Fix().Table("big");
+  t->Open();
+  for (auto _ : state) {
+    t->First();
+    for (int i = 0; i < 100000; ++i) {
+      t->Next();
+      Touch(t);
+    }
+  }
+  delete t;
+}
+void BM_Next100k_Raw(benchmark::State& state) {
+  sqlite3_stmt* s = Prepare(std::string("SELECT ") + kCols + " FROM \"big.db\" ORDER BY Id");
+  for (auto _ : state) {
+    sqlite3_reset(s);
+    for (int i = 0; i <= 100000; ++i) StepRow(s);
+  }
+  sqlite3_finalize(s);
+}
+
+// --- FindKey on the secondary index ---------------------------------------------
+
+void BM_FindKeySecondary_DataSet(benchmark::State& state) {
+  auto* t = Fix().Table("big");
+  t->SetIndexName("ByName");
+  t->Open();
+  int i = 1;
+  for (auto _ : state) {
+    i = (i * 48271) % kRows + 1;
+    if (!t->FindKey({TDbValue::Text(NameOf(i))})) state.SkipWithError("key not found");
+    Touch(t);
+  }
+  delete t;
+}
+void BM_FindKeySecondary_Raw(benchmark::State& state) {
+  sqlite3_stmt* s =
+      Prepare(std::string("SELECT ") + kCols + " FROM \"big.db\" WHERE Name = ? ORDER BY Name, \"$rowid\" LIMIT 16");
+  int i = 1;
+  for (auto _ : state) {
+    i = (i * 48271) % kRows + 1;
+    std::string name = NameOf(i);
+    sqlite3_reset(s);
+    sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    StepRow(s);
+  }
+  sqlite3_finalize(s);
+}
+
+// --- SetRange + First ---------------------------------------------------------------
+
+void BM_SetRangeFirst_DataSet(benchmark::State& state) {
+  auto* t = Fix().Table("big");
+  t->Open();
+  int i = 1;
+  for (auto _ : state) {
+    i = (i * 48271) % (kRows - 1000) + 1;
+    t->SetRange({TDbValue::Integer(i)}, {TDbValue::Integer(i + 999)});
+    Touch(t);
+  }
+  delete t;
+}
+void BM_SetRangeFirst_Raw(benchmark::State& state) {
+  sqlite3_stmt* s =
+      Prepare(std::string("SELECT ") + kCols + " FROM \"big.db\" WHERE Id >= ? AND Id <= ? ORDER BY Id LIMIT 16");
+  int i = 1;
+  for (auto _ : state) {
+    i = (i * 48271) % (kRows - 1000) + 1;
+    sqlite3_reset(s);
+    sqlite3_bind_int(s, 1, i);
+    sqlite3_bind_int(s, 2, i + 999);
+    StepRow(s);
+  }
+  sqlite3_finalize(s);
+}
+
+// --- RecordCount on a range ------------------------------------------------------
+
+void BM_RangeCount_DataSet(benchmark::State& state) {
+  auto* t = Fix().Table("big");
+  t->Open();
+  t->SetRange({TDbValue::Integer(200000)}, {TDbValue::Integer(299999)});
+  for (auto _ : state) benchmark::DoNotOptimize(t->RecordCount());
+  delete t;
+}
+void BM_RangeCount_Raw(benchmark::State& state) {
+  sqlite3_stmt* s = Prepare("SELECT count(*) FROM \"big.db\" WHERE Id >= ? AND Id <= ?");
+  for (auto _ : state) {
+    sqlite3_reset(s);
+    sqlite3_bind_int(s, 1, 200000);
+    sqlite3_bind_int(s, 2, 299999);
+    sqlite3_step(s);
+    benchmark::DoNotOptimize(sqlite3_column_int64(s, 0));
+  }
+  sqlite3_finalize(s);
+}
+
+// --- Append 10,000 records in a transaction ------------------------------------------
+
+void RemoveAppended() {
+  sqlite3_exec(Fix().raw, "DELETE FROM \"big.db\" WHERE Id > 1000000", nullptr, nullptr, nullptr);
+}
+
+void BM_Append10k_DataSet(benchmark::State& state) {
+  auto* t = Fix().Table("big");
+  t->Open();
+  TField* id = t->FieldByName("Id");
+  TField* name = t->FieldByName("Name");
+  TField* city = t->FieldByName("City");
+  TField* amount = t->FieldByName("Amount");
+  for (auto _ : state) {
+    Fix().db->StartTransaction();
+    for (int i = 1; i <= 10000; ++i) {
+      t->Append();
+      id->SetAsInteger(kRows + i);
+      name->SetAsString("Appended");
+      city->SetAsString("Rome");
+      amount->SetAsFloat(i);
+      t->Post();
+    }
+    Fix().db->Commit();
+    state.PauseTiming();
+    RemoveAppended();
+    t->Refresh();
+    state.ResumeTiming();
+  }
+  delete t;
+}
+void BM_Append10k_Raw(benchmark::State& state) {
+  sqlite3_stmt* s = Prepare("INSERT INTO \"big.db\" (Id, Name, City, Amount) VALUES (?, ?, ?, ?)");
+  for (auto _ : state) {
+    sqlite3_exec(Fix().raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (int i = 1; i <= 10000; ++i) {
+      sqlite3_reset(s);
+      sqlite3_bind_int(s, 1, kRows + i);
+      sqlite3_bind_text(s, 2, "Appended", -1, SQLITE_STATIC);
+      sqlite3_bind_text(s, 3, "Rome", -1, SQLITE_STATIC);
+      sqlite3_bind_double(s, 4, i);
+      sqlite3_step(s);
+    }
+    sqlite3_exec(Fix().raw, "COMMIT", nullptr, nullptr, nullptr);
+    state.PauseTiming();
+    RemoveAppended();
+    state.ResumeTiming();
+  }
+  sqlite3_finalize(s);
+}
+
+// --- Peak memory while browsing ---------------------------------------------------------
+
+long PeakKb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  return -1;
+}
+
+// Browses a whole table in a child process; returns the child's peak in kB.
+long BrowsePeak(const std::string& table) {
+  int fd[2];
+  if (pipe(fd) != 0) return -1;
+  pid_t child = fork();
+  if (child == 0) {
+    close(fd[0]);
+    auto* t = Fix().Table(table);
+    t->Open();
+    int64_t n = 0;
+    while (!t->Eof()) {
+      Touch(t);
+      t->Next();
+      ++n;
+    }
+    t->Last();
+    while (!t->BOF()) t->Prior();
+    long peak = PeakKb();
+    (void)!write(fd[1], &peak, sizeof peak);
+    _exit(n > 0 ? 0 : 1);
+  }
+  close(fd[1]);
+  long peak = -1;
+  if (read(fd[0], &peak, sizeof peak) != static_cast<ssize_t>(sizeof peak)) peak = -1;
+  close(fd[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return peak;
+}
+
+void BM_PeakMemory_BrowseAll(benchmark::State& state) {
+  long million = 0, ten = 0;
+  for (auto _ : state) {
+    million = BrowsePeak("big");
+    ten = BrowsePeak("small");
+  }
+  state.counters["peak_kB_1M_rows"] = static_cast<double>(million);
+  state.counters["peak_kB_10_rows"] = static_cast<double>(ten);
+  state.counters["extra_kB"] = static_cast<double>(million - ten);
+}
+
+}  // namespace
+
+BENCHMARK(BM_OpenFirst_DataSet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenFirst_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Last_DataSet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Last_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Next100k_DataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Next100k_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindKeySecondary_DataSet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindKeySecondary_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetRangeFirst_DataSet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetRangeFirst_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RangeCount_DataSet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RangeCount_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Append10k_DataSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Append10k_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory_BrowseAll)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
