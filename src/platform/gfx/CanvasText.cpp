@@ -109,7 +109,7 @@ void TCanvas::DrawTextLine(int32_t x, int32_t y, const std::u32string& text, int
   };
   if (opaque) fillTextRect(0, -tm.tmAscent, W, tm.tmDescent, p.Pix(fBkColor));
   uint32_t textPix = p.Pix(fTextColor);
-  bool smooth = fFont->Spec().Smooth;
+  bool smooth = fFont->Request().Smooth;
   double pen = 0;
   int32_t underlineX = -1, underlineW = 0;
   for (size_t i = 0; i < text.size(); ++i) {

@@ -130,17 +130,17 @@ TGlyphImage RotateImage(const TGlyphImage& src, double angle) {
 
 class TBuiltinFont final : public TFontInstance {
 public:
-  explicit TBuiltinFont(const TFontSpec& spec) : fSpec(spec) {
-    int32_t h = spec.Height < 0 ? -spec.Height : spec.Height > 0 ? spec.Height * 8 / 10 : 11;
+  explicit TBuiltinFont(const TFontRequest& req) : fSpec(req) {
+    int32_t h = req.Height < 0 ? -req.Height : req.Height > 0 ? req.Height * 8 / 10 : 11;
     fScale = std::max(1, static_cast<int>(std::lround(h / 8.0)));
     fMetric.tmAscent = 8 * fScale;
     fMetric.tmDescent = 2 * fScale;
     fMetric.tmHeight = 10 * fScale;
     fMetric.tmInternalLeading = 2 * fScale;
     fMetric.tmAveCharWidth = 6 * fScale;
-    fMetric.tmMaxCharWidth = 6 * fScale + (spec.Bold ? 1 : 0);
-    fMetric.tmWeight = spec.Bold ? 700 : 400;
-    fMetric.tmItalic = spec.Italic;
+    fMetric.tmMaxCharWidth = 6 * fScale + (req.Bold ? 1 : 0);
+    fMetric.tmWeight = req.Bold ? 700 : 400;
+    fMetric.tmItalic = req.Italic;
     fMetric.tmFirstChar = 32;
     fMetric.tmLastChar = 126;
     fMetric.tmPitchAndFamily = 0;  // fixed pitch (classic: the bit clear)
@@ -181,7 +181,7 @@ public:
   const std::string& FileName() const override { return fFile; }
 
 private:
-  TFontSpec fSpec;
+  TFontRequest fSpec;
   int fScale = 1;
   TTextMetric fMetric;
   std::unordered_map<char32_t, TGlyphImage> fGlyphs;
@@ -312,19 +312,19 @@ int32_t Ceil26(double v) { return static_cast<int32_t>(std::ceil(v - 1e-6)); }
 
 class TFreeTypeFont final : public TFontInstance {
 public:
-  static std::shared_ptr<TFontInstance> Open(const TFontSpec& spec) {
+  static std::shared_ptr<TFontInstance> Open(const TFontRequest& req) {
     int classic = 0;
-    std::string family = MapFamily(spec.Name, classic);
-    bool bold = spec.Bold || classic == 2;
+    std::string family = MapFamily(req.Name, classic);
+    bool bold = req.Bold || classic == 2;
     TFaceFile ff;
-    if (!Library() || !FindFaceFile(family, bold, spec.Italic, ff)) return nullptr;
+    if (!Library() || !FindFaceFile(family, bold, req.Italic, ff)) return nullptr;
     FT_Face face = nullptr;
     if (FT_New_Face(Library(), ff.File.c_str(), ff.Index, &face) != 0) return nullptr;
     if (!FT_IS_SCALABLE(face)) {
       FT_Done_Face(face);
       return nullptr;
     }
-    auto font = std::shared_ptr<TFreeTypeFont>(new TFreeTypeFont(spec, face, ff, classic, bold));
+    auto font = std::shared_ptr<TFreeTypeFont>(new TFreeTypeFont(req, face, ff, classic, bold));
     return font;
   }
   ~TFreeTypeFont() override { FT_Done_Face(fFace); }
@@ -371,20 +371,20 @@ public:
   }
 
 private:
-  TFreeTypeFont(const TFontSpec& spec, FT_Face face, TFaceFile ff, int classic, bool bold)
-      : fSpec(spec), fFace(face), fFile(std::move(ff)) {
-    fLoadFlags = FT_LOAD_DEFAULT | (spec.Smooth ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
+  TFreeTypeFont(const TFontRequest& req, FT_Face face, TFaceFile ff, int classic, bool bold)
+      : fSpec(req), fFace(face), fFile(std::move(ff)) {
+    fLoadFlags = FT_LOAD_DEFAULT | (req.Smooth ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
     fSynthBold = bold && !fFile.IsBold;
-    fSynthItalic = spec.Italic && !fFile.IsItalic;
+    fSynthItalic = req.Italic && !fFile.IsItalic;
     double upem = face->units_per_EM ? face->units_per_EM : 2048;
     const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     double winAsc = os2 && os2->usWinAscent ? os2->usWinAscent : face->ascender;
     double winDesc = os2 && os2->usWinDescent ? os2->usWinDescent : -face->descender;
     TClassicSize cs{0, 0, 0};
     if (classic == 1) {
-      int32_t want = spec.Height < 0 ? -spec.Height : spec.Height;
-      bool byCell = spec.Height > 0;
-      if (spec.Height == 0) want = 11;
+      int32_t want = req.Height < 0 ? -req.Height : req.Height;
+      bool byCell = req.Height > 0;
+      if (req.Height == 0) want = 11;
       cs = kSansSerifSizes[0];
       for (const auto& c : kSansSerifSizes)
         if (std::abs((byCell ? c.Cell : c.CharHeight) - want) < std::abs((byCell ? cs.Cell : cs.CharHeight) - want)) cs = c;
@@ -394,19 +394,19 @@ private:
     int32_t ppem;
     if (cs.CharHeight)
       ppem = cs.CharHeight;
-    else if (spec.Height < 0)
-      ppem = -spec.Height;
-    else if (spec.Height > 0)
-      ppem = std::max<int32_t>(1, static_cast<int32_t>(std::lround(spec.Height * upem / (winAsc + winDesc))));
+    else if (req.Height < 0)
+      ppem = -req.Height;
+    else if (req.Height > 0)
+      ppem = std::max<int32_t>(1, static_cast<int32_t>(std::lround(req.Height * upem / (winAsc + winDesc))));
     else
       ppem = 11;
     ppem = std::clamp(ppem, 1, 2000);
     double scale = ppem / upem;
-    bool cellHeight = !cs.CharHeight && spec.Height > 0;
+    bool cellHeight = !cs.CharHeight && req.Height > 0;
     if (cellHeight) {
       // A cell height: scale the face so that its ascent and descent fill
       // exactly that many pixels.
-      double cell = std::min<double>(spec.Height, 2000);
+      double cell = std::min<double>(req.Height, 2000);
       scale = cell / (winAsc + winDesc);
       FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(scale * upem * 64)), 72, 72);
     } else {
@@ -416,7 +416,7 @@ private:
       fMetric.tmHeight = cs.Cell;
       fMetric.tmAscent = cs.Ascent;
     } else if (cellHeight) {
-      fMetric.tmHeight = static_cast<int32_t>(std::min<double>(spec.Height, 2000));
+      fMetric.tmHeight = static_cast<int32_t>(std::min<double>(req.Height, 2000));
       fMetric.tmAscent = static_cast<int32_t>(std::lround(winAsc * scale));
     } else {
       fMetric.tmAscent = Ceil26(winAsc * scale);
@@ -431,7 +431,7 @@ private:
     fMetric.tmAveCharWidth = avg > 0 ? static_cast<int32_t>(std::lround(avg)) : Advance('x');
     fMetric.tmMaxCharWidth = Ceil26(face->max_advance_width * scale);
     fMetric.tmWeight = bold ? 700 : 400;
-    fMetric.tmItalic = spec.Italic;
+    fMetric.tmItalic = req.Italic;
     fMetric.tmPitchAndFamily = FT_IS_FIXED_WIDTH(face) ? 0x06 : 0x07;  // TrueType | vector, variable pitch bit
     if (fSynthBold) {
       int32_t extraW = std::max(1, ppem / 24);
@@ -468,7 +468,7 @@ private:
   }
 
   std::shared_ptr<TFontSystem> fSystem = System();  // outlives fFace
-  TFontSpec fSpec;
+  TFontRequest fSpec;
   FT_Face fFace;
   TFaceFile fFile;
   bool fSynthBold = false;
@@ -487,15 +487,15 @@ std::map<std::string, std::shared_ptr<TFontInstance>>& Cache() {
 
 }  // namespace
 
-std::shared_ptr<TFontInstance> AcquireFont(const TFontSpec& spec) {
-  std::string key = Lower(spec.Name) + "|" + std::to_string(spec.Height) + "|" + (spec.Bold ? "b" : "") +
-                    (spec.Italic ? "i" : "") + (spec.Smooth ? "s" : "") + "|" + std::to_string(spec.Escapement % 3600);
+std::shared_ptr<TFontInstance> AcquireFont(const TFontRequest& req) {
+  std::string key = Lower(req.Name) + "|" + std::to_string(req.Height) + "|" + (req.Bold ? "b" : "") +
+                    (req.Italic ? "i" : "") + (req.Smooth ? "s" : "") + "|" + std::to_string(req.Escapement % 3600);
   auto& cache = Cache();
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   if (cache.size() > 256) cache.clear();
   std::shared_ptr<TFontInstance> font;
-  TFontSpec s = spec;
+  TFontRequest s = req;
   s.Escapement %= 3600;
   if (s.Escapement < 0) s.Escapement += 3600;
   if (!gForced) font = TFreeTypeFont::Open(s);

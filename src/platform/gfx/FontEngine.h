@@ -50,7 +50,7 @@ struct TTextMetric {
 };
 
 // What to load: the logical font of a TFont.
-struct TFontSpec {
+struct TFontRequest {
   std::string Name = "MS Sans Serif";
   // Classic convention: negative = character height, positive = cell height,
   // 0 = the default size.
@@ -95,8 +95,8 @@ public:
   bool IsBuiltin() const { return FileName().empty(); }
 };
 
-// The shared instance for a specification.
-std::shared_ptr<TFontInstance> AcquireFont(const TFontSpec& spec);
+// The shared instance for a request.
+std::shared_ptr<TFontInstance> AcquireFont(const TFontRequest& req);
 // Forces the built-in bitmap font for every later AcquireFont (also set by
 // the environment variable KIV_BUILTIN_FONT=1). Clears the instance cache.
 void SetBuiltinFontForced(bool forced);

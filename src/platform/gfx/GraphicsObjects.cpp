@@ -193,8 +193,8 @@ void TFont::SetQuality(TFontQuality value) {
   Changed();
 }
 
-TFontSpec TFont::Spec() const {
-  TFontSpec s;
+TFontRequest TFont::Request() const {
+  TFontRequest s;
   s.Name = fName;
   s.Height = fHeight;
   s.Bold = fStyle.Contains(fsBold);
@@ -206,7 +206,7 @@ TFontSpec TFont::Spec() const {
 }
 
 TFontInstance& TFont::Instance() const {
-  if (!fInstance) fInstance = AcquireFont(Spec());
+  if (!fInstance) fInstance = AcquireFont(Request());
   return *fInstance;
 }
 

@@ -133,7 +133,7 @@ public:
   void SetPixelsPerInch(int32_t value) { fPixelsPerInch = value > 0 ? value : 96; }
 
   // What the font engine loads for this font.
-  TFontSpec Spec() const;
+  TFontRequest Request() const;
   // The loaded instance (cached; reloaded after a change).
   TFontInstance& Instance() const;
 
