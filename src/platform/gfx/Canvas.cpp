@@ -875,7 +875,35 @@ void TCanvas::ShapeOutline(int kind, int32_t x1, int32_t y1, int32_t x2, int32_t
   int mode = fPen->Mode();
   interior.Combine(interior, outline, RGN_DIFF);
   p.BrushRegion(MakeBrushPaint(p, *fBrush, fBkMode, fBkColor, fTextColor, fBrushOrigin), interior, mode);
-  if (pen) p.PaintRegion(outline, p.Pix(fPen->Color()), mode);
+  if (!pen) return;
+  int style = fPen->Style();
+  if (w > 1 || style == psSolid || style == psInsideFrame || kind > 2) {
+    p.PaintRegion(outline, p.Pix(fPen->Color()), mode);
+    return;
+  }
+  // Cosmetic dash patterns along the curve: the outline pixels in path order
+  // (by angle, counter-clockwise from the start radial or from the right).
+  double cx = (box.Left + box.Right - 1) / 2.0, cy = (box.Top + box.Bottom - 1) / 2.0;
+  double start = kind == 2 ? std::atan2(cy - y3, x3 - cx) : 0.0;
+  struct TPathPixel {
+    double Angle;
+    int32_t X, Y;
+  };
+  std::vector<TPathPixel> path;
+  for (const auto& band : outline.Bands())
+    for (int32_t y = band.Top; y < band.Bottom; ++y)
+      for (size_t i = 0; i + 1 < band.Spans.size(); i += 2)
+        for (int32_t x = band.Spans[i]; x < band.Spans[i + 1]; ++x)
+          path.push_back({std::fmod(std::atan2(cy - y, x - cx) - start + 4 * M_PI, 2 * M_PI), x, y});
+  std::sort(path.begin(), path.end(), [](const TPathPixel& a, const TPathPixel& b) { return a.Angle < b.Angle; });
+  const TDash& d = kDashes[style];
+  uint32_t penPix = p.Pix(fPen->Color()), bkPix = p.Pix(fBkColor);
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (DashOn(d, static_cast<int32_t>(i)))
+      p.PenPixel(path[i].X, path[i].Y, penPix, mode);
+    else if (fBkMode == OPAQUE)
+      p.PenPixel(path[i].X, path[i].Y, bkPix, mode);
+  }
 }
 
 void TCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

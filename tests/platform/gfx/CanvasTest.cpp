@@ -220,6 +220,23 @@ TEST(CanvasShapes, ArcsRunCounterClockwiseAndAcceptReversedBoxes) {
   EXPECT_EQ(t.At(12, 8), clWhite);  // the centre side of the chord stays empty
 }
 
+TEST(CanvasShapes, StyledPensDashCurves) {
+  TPaper solid, dotted;
+  for (TPaper* p : {&solid, &dotted}) p->c->Brush()->SetStyle(bsClear);
+  dotted.c->Pen()->SetStyle(psDot);
+  solid.c->Ellipse(2, 2, 38, 30);
+  dotted.c->Ellipse(2, 2, 38, 30);
+  int all = solid.Count(clBlack), dots = dotted.Count(clBlack);
+  // Dots of three on, three off: about half the outline, only on the outline.
+  EXPECT_GT(dots, all * 4 / 10);
+  EXPECT_LT(dots, all * 6 / 10);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x)
+      if (dotted.At(x, y) == clBlack) {
+        EXPECT_EQ(solid.At(x, y), clBlack) << x << "," << y;
+      }
+}
+
 TEST(CanvasShapes, HugeShapesAreClippedCheaply) {
   // Shapes far larger than the surface cost in proportion to what is visible.
   TPaper p;
