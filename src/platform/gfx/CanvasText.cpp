@@ -174,9 +174,9 @@ void TCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
     Emit(std::move(call));
   }
   std::u32string u = DecodeUtf8(text);
-  bool opaque = fBkMode == OPAQUE || (fTextFlags & ETO_OPAQUE);
-  if (fTextFlags & ETO_CLIPPED) opaque = fBkMode == OPAQUE;
-  DrawTextLine(x, y, u, -1, opaque, nullptr);
+  // Without a rectangle the text flags have nothing to fill or clip to: the
+  // background mode alone decides.
+  DrawTextLine(x, y, u, -1, fBkMode == OPAQUE, nullptr);
   fPenPos = {x + Width(FontInstance(), u), y};
   scope.Done();
 }
