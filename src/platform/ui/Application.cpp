@@ -263,6 +263,7 @@ void TApplication::Idle(bool wait) {
   } catch (...) {
     HandleException(this);
   }
+  FreeDeviceContexts();
   if (done && wait && !fTerminated) WaitMessage(-1);
 }
 

@@ -129,7 +129,19 @@ char32_t NextCodePoint(const std::string& s, size_t& i) {
 
 TControl* gCaptureControl = nullptr;
 
+// Control canvases holding a context of their own (bound outside painting).
+std::vector<TControlCanvas*>& BoundCanvases() {
+  static auto* list = new std::vector<TControlCanvas*>();
+  return *list;
+}
+
 }  // namespace
+
+void FreeDeviceContexts() {
+  std::vector<TControlCanvas*> list;
+  list.swap(BoundCanvases());
+  for (TControlCanvas* c : list) c->FreeHandle();
+}
 
 bool CursorToIdent(int64_t cursor, std::string& ident) {
   for (const auto& c : kCursorNames)
@@ -431,7 +443,7 @@ void TControlCanvas::SetControl(TControl* control) {
 }
 
 void TControlCanvas::SetHandle(HDC dc) {
-  if (fOwnedDCWindow != 0) FreeHandle();
+  FreeHandle();
   fDC = dc;
   if (dc == 0) {
     SetSystemClip(nullptr);
@@ -470,11 +482,19 @@ HDC TControlCanvas::Handle() {
   }
   fDC = dc;
   fOwnedDCWindow = window;
+  BoundCanvases().push_back(this);
   UpdateFromDC();
   return fDC;
 }
 
+void TControlCanvas::Changing() {
+  if (fDC == 0) Handle();
+  TCanvas::Changing();
+}
+
 void TControlCanvas::FreeHandle() {
+  auto& list = BoundCanvases();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
   if (fOwnedDCWindow != 0) {
     ReleaseDC(fOwnedDCWindow, fDC);
     fOwnedDCWindow = 0;
@@ -575,13 +595,7 @@ TPoint TControl::ScreenToClient(TPoint point) const {
 
 void TControl::SetAlign(TAlign value) {
   if (fAlign == value) return;
-  TAlign old = fAlign;
   fAlign = value;
-  if (!Loading() && !Designing() && fParent != nullptr) {
-    // Moving to alNone keeps the bounds; the classic control also restores
-    // the size it had before it was stretched on one axis.
-    (void)old;
-  }
   RequestAlign();
 }
 
@@ -598,8 +612,9 @@ void TControl::SetVisible(bool value) {
 }
 
 void TControl::Show() {
+  // The parents are shown too, so that the control can be seen.
   if (fParent != nullptr) fParent->Show();
-  if (!Designing() || true) SetVisible(true);
+  SetVisible(true);
 }
 
 void TControl::Hide() { SetVisible(false); }

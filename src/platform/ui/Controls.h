@@ -216,11 +216,20 @@ public:
   // Takes the context's current origin and clip again (after MoveWindowOrg).
   void UpdateFromDC();
 
+protected:
+  // Drawing outside painting binds the canvas to the control's window first.
+  void Changing() override;
+
 private:
   TControl* fControl = nullptr;
   HDC fDC = 0;
   HWND fOwnedDCWindow = 0;  // the context came from GetDC and is released by FreeHandle
 };
+
+// Ends every control canvas binding made outside painting (the application's
+// idle step and the destruction of a window call it, so no canvas keeps a
+// context on a surface that goes away).
+void FreeDeviceContexts();
 
 // A canvas bound to any device context for the length of a scope (message
 // handlers that draw on the context they are given).

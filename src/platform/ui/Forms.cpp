@@ -389,7 +389,12 @@ void TCustomForm::DefineProperties(TFiler& filer) {
   // the classic forms; kept so that forms read and write unchanged).
   filer.DefineProperty(
       "TextHeight", [](TReader& r) { r.ReadInteger(); },
-      [this](TWriter& w) { w.WriteInteger(fCanvas->TextHeight("0")); }, !Designing() ? false : true);
+      [this](TWriter& w) {
+        TCanvas measure;
+        measure.Font()->Assign(Font());
+        w.WriteInteger(measure.TextHeight("0"));
+      },
+      true);
 }
 
 void TCustomForm::Notification(TComponent* component, TOperation operation) {

@@ -85,6 +85,7 @@ void TWinControl::ReleaseWindowAndChildren() {
   fReleased = true;
   if (Parent() != nullptr) RemoveFocus(true);
   if (fHandle != 0) {
+    FreeDeviceContexts();
     fControlState.Include(csDestroyingHandle);
     HWND h = fHandle;
     fHandle = 0;
@@ -302,6 +303,7 @@ void TWinControl::CreateHandle() {
 }
 
 void TWinControl::DestroyWindowHandle() {
+  FreeDeviceContexts();
   HWND h = fHandle;
   fHandle = 0;
   fShowing = false;
@@ -376,15 +378,10 @@ void TWinControl::SetBounds(int32_t left, int32_t top, int32_t width, int32_t he
   if (fHandle != 0 && !IsIconic(fHandle)) {
     SetWindowPos(fHandle, 0, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
-    bool sized = width != fWidth || height != fHeight;
     fLeft = left;
     fTop = top;
     fWidth = width;
     fHeight = height;
-    if (fHandle != 0) {
-      // A minimised window keeps its place; its restored bounds change.
-      (void)sized;
-    }
   }
   RequestAlign();
 }

@@ -175,7 +175,7 @@ TEST_F(ControlsTest, TabOrderMovesTheFocusWithEnterAndExit) {
   panel->SetName("Panel");
   panel->SetBounds(100, 10, 150, 100);
   panel->SetParent(form);
-  TLogWinControl* inner = AddWin(panel, "Inner", {10, 10, 60, 30});
+  AddWin(panel, "Inner", {10, 10, 60, 30});
   TLogWinControl* w3 = AddWin(form, "W3", {10, 70, 60, 90});
   TLog changes;
   Screen->SetOnActiveControlChange([&](TObject*) {
@@ -255,7 +255,7 @@ TEST_F(ControlsTest, AnExitHandlerThatMovesTheFocusWins) {
 
 TEST_F(ControlsTest, KeysReachTheFocusedControlAndKeyPreviewComesFirst) {
   TForm* form = NewForm();
-  TLogWinControl* w1 = AddWin(form, "W1", {10, 10, 60, 30});
+  AddWin(form, "W1", {10, 10, 60, 30});
   TLog formLog;
   form->SetOnKeyDown([&](TObject*, uint16_t& key, TShiftState) {
     formLog.push_back("form keydown " + std::to_string(key));

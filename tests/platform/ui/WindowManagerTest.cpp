@@ -74,7 +74,8 @@ TEST_F(WindowManagerTest, PostedMessageToAWindowGoneBeforeDeliveryIsDropped) {
   HWND h = r->Handle;
   EXPECT_TRUE(PostMessage(h, kPing, 1, 0));
   EXPECT_TRUE(PostMessage(h, kPing, 2, 0));
-  delete r;
+  TComponent* component = r;
+  delete component;
   EXPECT_FALSE(IsWindow(h));
   EXPECT_FALSE(PostMessage(h, kPing, 3, 0));
   // Delivery finds the window gone and drops both (sanitizers see no use of the freed object).
@@ -276,4 +277,56 @@ TEST_F(WindowManagerTest, ZOrderAndStayOnTop) {
   order = GetTopLevelWindows();
   EXPECT_LT(pos(top->Handle()), pos(a->Handle()));
   EXPECT_LT(pos(a->Handle()), pos(b->Handle()));
+}
+
+TEST_F(WindowManagerTest, XorDrawingOnTheScreenIsUndoneByDrawingItAgain) {
+  TForm* form = NewForm();
+  form->Show();
+  input::Settle();
+  TSurface before = *GetWindowSurface(form->Handle());
+  TRect window;
+  GetWindowRect(form->Handle(), window);
+  TRect feedback{window.Left + 50, window.Top + 40, window.Left + 200, window.Top + 120};
+  for (int pass = 0; pass < 2; ++pass) {
+    HDC dc = GetDC(0);
+    {
+      TDCCanvas canvas(dc);
+      canvas.DrawFocusRect(feedback);
+      canvas.Pen()->SetMode(pmXor);
+      canvas.Pen()->SetColor(clWhite);
+      canvas.MoveTo(feedback.Left, feedback.Top);
+      canvas.LineTo(feedback.Right, feedback.Bottom);
+    }
+    ReleaseDC(0, dc);
+    if (pass == 0) {
+      EXPECT_FALSE(GetWindowSurface(form->Handle())->SameContent(before));
+    }
+  }
+  EXPECT_TRUE(GetWindowSurface(form->Handle())->SameContent(before));
+}
+
+TEST_F(WindowManagerTest, ADeferredFreeOfAFormAlreadyGoneIsDropped) {
+  auto* form = new TForm(nullptr);
+  form->Show();
+  form->Release();
+  delete form;
+  Application->ProcessMessages();  // the CM_RELEASE finds no window
+  EXPECT_EQ(PostedMessageCount(), 0);
+}
+
+TEST_F(WindowManagerTest, RecreatingAWindowKeepsTheControlsState) {
+  TForm* form = NewForm();
+  auto* w = new TLogWinControl(form);
+  w->SetParent(form);
+  w->SetCaption("Keep me");
+  w->SetBounds(5, 6, 70, 20);
+  form->Show();
+  HWND first = w->Handle();
+  w->RecreateWnd();
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_TRUE(w->HandleAllocated());
+  EXPECT_NE(w->Handle(), first);
+  EXPECT_EQ(GetWindowText(w->Handle()), "Keep me");
+  EXPECT_EQ(w->BoundsRect(), (TRect{5, 6, 75, 26}));
+  EXPECT_TRUE(IsWindowVisible(w->Handle()));
 }
