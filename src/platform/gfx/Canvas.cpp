@@ -412,9 +412,26 @@ void PenSegment(TCanvasPainter& p, const TPen& pen, int bkMode, uint32_t bkPix, 
           std::min(y0, y1) >= cr.Top && std::max(y0, y1) < cr.Bottom) {
         uint32_t* base = p.S->Data();
         int64_t stride = p.S->Stride();
-        if (mode == pmCopy)
-          Bresenham(x0, y0, x1, y1, false, [&](int32_t x, int32_t y) { base[y * stride + x] = pix; });
-        else
+        if (mode == pmCopy) {
+          // The same steps as Bresenham(), walking a pointer.
+          int64_t dx = std::llabs(int64_t(x1) - x0), dy = std::llabs(int64_t(y1) - y0);
+          int64_t sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? stride : -stride;
+          bool xMajor = dx >= dy;
+          int64_t major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+          int64_t stepMajor = xMajor ? sx : sy, stepMinor = xMajor ? sy : sx;
+          bool tieSteps = xMajor ? (x1 >= x0 && dy != 0) : (y1 >= y0 && dx != 0);
+          int64_t threshold = tieSteps ? -1 : 0, e = 2 * minor - major;
+          uint32_t* ptr = base + y0 * stride + x0;
+          for (int64_t i = 0; i < major; ++i) {
+            *ptr = pix;
+            if (e > threshold) {
+              ptr += stepMinor;
+              e -= 2 * major;
+            }
+            e += 2 * minor;
+            ptr += stepMajor;
+          }
+        } else
           Bresenham(x0, y0, x1, y1, false, [&](int32_t x, int32_t y) {
             uint32_t& d = base[y * stride + x];
             d = ApplyRop2(mode, pix, d);
