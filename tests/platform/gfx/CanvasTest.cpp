@@ -32,6 +32,24 @@ TEST(CanvasLines, LineToExcludesTheEndPointAndMovesThePen) {
   EXPECT_EQ(p.Count(clBlack, {0, 30, 40, 31}), 5);
 }
 
+TEST(CanvasLines, ClippedLinesKeepTheirPixels) {
+  // A clip changes which pixels are painted, never where the line runs.
+  const TPoint ends[][2] = {{{1, 2}, {37, 29}}, {{38, 1}, {3, 17}}, {{5, 39}, {9, 0}}, {{0, 20}, {39, 21}}};
+  for (auto& e : ends) {
+    TPaper whole, clipped;
+    whole.c->MoveTo(e[0].X, e[0].Y);
+    whole.c->LineTo(e[1].X, e[1].Y);
+    clipped.c->IntersectClipRect(10, 5, 30, 35);
+    clipped.c->MoveTo(e[0].X, e[0].Y);
+    clipped.c->LineTo(e[1].X, e[1].Y);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) {
+        bool inside = x >= 10 && x < 30 && y >= 5 && y < 35;
+        EXPECT_EQ(clipped.At(x, y), inside ? whole.At(x, y) : clWhite) << x << "," << y;
+      }
+  }
+}
+
 TEST(CanvasLines, PolylineJoinsPaintEachPixelOnce) {
   TPaper p;
   p.c->Pen()->SetMode(pmXor);
