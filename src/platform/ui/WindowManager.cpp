@@ -136,12 +136,6 @@ void SendTo(const WindowPtr& w, uint32_t msg, WPARAM wp = 0, LPARAM lp = 0) {
   Deliver(w, m, w->LastHookId + 1);
 }
 
-LRESULT SendResult(const WindowPtr& w, uint32_t msg, WPARAM wp = 0, LPARAM lp = 0) {
-  TMessage m{msg, wp, lp, 0};
-  Deliver(w, m, w->LastHookId + 1);
-  return m.Result;
-}
-
 // Keeps topmost windows above the others.
 void PlaceTopLevel(HWND handle, bool atTop) {
   auto& list = S().TopLevels;

@@ -547,3 +547,38 @@ TEST_F(ControlsTest, CursorsComeFromTheControlUnderTheMouse) {
   EXPECT_EQ(CursorShape(custom)->HotSpot, (TPoint{8, 8}));
   Screen->SetCursors(crNo, 0);
 }
+
+TEST_F(ControlsTest, ExceptionHooksCoexistWithTheClassicPropertyAndLeaveInAnyOrder) {
+  TLog log;
+  auto& hooks = Application->ExceptionHooks();
+  int first = 0, second = 0, third = 0;
+  first = hooks.Add([&](TObject* s, const Exception& e) {
+    log.push_back("first");
+    hooks.CallBelow(first, s, e);
+  });
+  second = hooks.Add([&](TObject*, const Exception&) { log.push_back("second takes it"); });
+  third = hooks.Add([&](TObject* s, const Exception& e) {
+    log.push_back("third");
+    hooks.CallBelow(third, s, e);
+  });
+  Application->SetOnException([&](TObject*, const Exception& e) { log.push_back("property " + e.Message()); });
+  auto raise = [] {
+    try {
+      throw EConvertError("x");
+    } catch (...) {
+      Application->HandleException(nullptr);
+    }
+  };
+  raise();
+  EXPECT_EQ(Join(log), "third, second takes it");
+  hooks.Remove(second);  // the middle one leaves first
+  log.clear();
+  raise();
+  EXPECT_EQ(Join(log), "third, first, property x");
+  hooks.Remove(third);
+  hooks.Remove(first);
+  log.clear();
+  raise();
+  EXPECT_EQ(Join(log), "property x");
+  Application->SetOnException(nullptr);
+}
