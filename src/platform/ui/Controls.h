@@ -670,6 +670,8 @@ protected:
   void CMRecreateWnd(TMessage& message);
   void CMCursorChanged(TMessage& message);
   void CMSysColorChange(TMessage& message);
+  // Passes the news of a focus change on to the child controls.
+  void CMFocusChanged(TMessage& message);
 
   bool fTabStop = false;
 

@@ -64,6 +64,7 @@ KIV_BEGIN_CLASS(TWinControl)
   b.Message(CM_RECREATEWND, &TWinControl::CMRecreateWnd);
   b.Message(CM_CURSORCHANGED, &TWinControl::CMCursorChanged);
   b.Message(CM_SYSCOLORCHANGE, &TWinControl::CMSysColorChange);
+  b.Message(CM_FOCUSCHANGED, &TWinControl::CMFocusChanged);
 KIV_END_CLASS
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner), fBrush(std::make_unique<TBrush>()) {
@@ -322,8 +323,11 @@ void TWinControl::DestroyHandle() {
 
 void TWinControl::RecreateWnd() {
   if (fHandle == 0) return;
+  // A control that had the focus has it again in its new window.
+  bool wasFocused = Focused();
   DestroyHandle();
   UpdateControlState();
+  if (wasFocused && fHandle != 0) plat::SetFocus(fHandle);
 }
 
 void TWinControl::UpdateShowing() {
@@ -1244,5 +1248,7 @@ void TWinControl::CMCursorChanged(TMessage&) {
 }
 
 void TWinControl::CMSysColorChange(TMessage&) { NotifyControls(CM_SYSCOLORCHANGE); }
+
+void TWinControl::CMFocusChanged(TMessage& message) { Broadcast(message); }
 
 }  // namespace plat
