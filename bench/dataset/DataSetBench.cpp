@@ -73,6 +73,8 @@ struct TFixture {
     sqlite3_busy_timeout(raw, 10000);
     Fill("big.db", kRows);
     Fill("small.db", 10);
+    // The table is built before the run: its pages are in the main file.
+    sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   }
   ~TFixture() {
     sqlite3_close_v2(raw);
@@ -183,10 +185,10 @@ void BM_Last_Raw(benchmark::State& state) {
   sqlite3_stmt* first = Prepare(std::string("SELECT ") + kCols + " FROM \"big.db\" ORDER BY Id LIMIT 16");
   sqlite3_stmt* last = Prepare(std::string("SELECT ") + kCols + " FROM \"big.db\" ORDER BY Id DESC LIMIT 16");
   for (auto _ : state) {
-    sqlite3_reset(first);
     StepRow(first);
-    sqlite3_reset(last);
+    sqlite3_reset(first);
     StepRow(last);
+    sqlite3_reset(last);
   }
   sqlite3_finalize(first);
   sqlite3_finalize(last);
@@ -209,8 +211,8 @@ void BM_Next100k_DataSet(benchmark::State& state) {
 void BM_Next100k_Raw(benchmark::State& state) {
   sqlite3_stmt* s = Prepare(std::string("SELECT ") + kCols + " FROM \"big.db\" ORDER BY Id");
   for (auto _ : state) {
-    sqlite3_reset(s);
     for (int i = 0; i <= 100000; ++i) StepRow(s);
+    sqlite3_reset(s);
   }
   sqlite3_finalize(s);
 }
@@ -236,9 +238,9 @@ void BM_FindKeySecondary_Raw(benchmark::State& state) {
   for (auto _ : state) {
     i = (i * 48271) % kRows + 1;
     std::string name = NameOf(i);
-    sqlite3_reset(s);
     sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
     StepRow(s);
+    sqlite3_reset(s);
   }
   sqlite3_finalize(s);
 }
@@ -262,10 +264,10 @@ void BM_SetRangeFirst_Raw(benchmark::State& state) {
   int i = 1;
   for (auto _ : state) {
     i = (i * 48271) % (kRows - 1000) + 1;
-    sqlite3_reset(s);
     sqlite3_bind_int(s, 1, i);
     sqlite3_bind_int(s, 2, i + 999);
     StepRow(s);
+    sqlite3_reset(s);
   }
   sqlite3_finalize(s);
 }
@@ -282,11 +284,11 @@ void BM_RangeCount_DataSet(benchmark::State& state) {
 void BM_RangeCount_Raw(benchmark::State& state) {
   sqlite3_stmt* s = Prepare("SELECT count(*) FROM \"big.db\" WHERE Id >= ? AND Id <= ?");
   for (auto _ : state) {
-    sqlite3_reset(s);
     sqlite3_bind_int(s, 1, 200000);
     sqlite3_bind_int(s, 2, 299999);
     sqlite3_step(s);
     benchmark::DoNotOptimize(sqlite3_column_int64(s, 0));
+    sqlite3_reset(s);
   }
   sqlite3_finalize(s);
 }

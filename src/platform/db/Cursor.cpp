@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 
 namespace plat {
@@ -97,6 +98,46 @@ TTableDesc TEngineDatabase::DescribeTable(const std::string& name) {
   return desc;
 }
 
+TEngineDatabase::TLease::~TLease() {
+  if (!fStmt) return;
+  try {
+    fStmt->Reset();
+    auto& free = fDb->fPool[fSql];
+    if (free.size() < 4) free.push_back(std::move(fStmt));
+  } catch (...) {
+  }
+}
+
+void TEngineDatabase::GiveBack(const std::string& sql, std::unique_ptr<TDbStatement> stmt) {
+  if (!stmt) return;
+  try {
+    stmt->Reset();
+    auto& free = fPool[sql];
+    if (free.size() < 4) free.push_back(std::move(stmt));
+  } catch (...) {
+  }
+}
+
+std::unique_ptr<TDbStatement> TEngineDatabase::Take(const std::string& sql) {
+  auto it = fPool.find(sql);
+  if (it != fPool.end() && !it->second.empty()) {
+    auto stmt = std::move(it->second.back());
+    it->second.pop_back();
+    return stmt;
+  }
+  return fConnection->Prepare(sql);
+}
+
+TEngineDatabase::TLease TEngineDatabase::Lease(const std::string& sql) {
+  auto it = fPool.find(sql);
+  if (it != fPool.end() && !it->second.empty()) {
+    auto stmt = std::move(it->second.back());
+    it->second.pop_back();
+    return TLease(*this, sql, std::move(stmt));
+  }
+  return TLease(*this, sql, fConnection->Prepare(sql));
+}
+
 void TEngineDatabase::RefreshCursors() {
   for (auto* c : fCursors) c->Refresh();
 }
@@ -106,9 +147,8 @@ void TEngineDatabase::RefreshCursors() {
 
 namespace {
 
-constexpr size_t kFirstChunk = 16;
-constexpr size_t kChunk = 128;
-constexpr size_t kMaxWindow = 512;
+constexpr size_t kChunk = 256;
+constexpr size_t kMaxWindow = 1024;
 
 // A comparison on one column, in the SQL (ascending) order of its values.
 enum TCondKind : uint8_t { ckNone, ckGt, ckLt, ckBetween, ckIsNull, ckNotNull };
@@ -137,6 +177,7 @@ public:
     SwitchToIndex(nullptr, {});
   }
   ~TTableCursor() override {
+    ReleaseSlots();
     if (fLocked) {
       try {
         fDatabase.Connection().UnlockTable(fTable.Name);
@@ -163,14 +204,16 @@ public:
     if (fPos == posEOF) return false;
     if (fPos == posBOF) {
       if (!fWin.empty() && fWinAtStart) return StandAt(0, row);
-      auto rows = Fetch(FirstPieces(), false, kFirstChunk);
-      return Restart(std::move(rows), true, false, kFirstChunk, row);
+      fChunk = 1;
+      auto rows = Fetch(FirstPieces(), false, fChunk);
+      return Restart(std::move(rows), true, false, fChunk, row);
     }
     if (fPos == posOn && fWinPos >= 0) {
       if (static_cast<size_t>(fWinPos) + 1 < fWin.size()) return StandAt(fWinPos + 1, row);
       if (fWinAtEnd) return AtEnd();
-      auto rows = Fetch(AfterPieces(KeyOf(fWin.back()), fWin.back().RowId), false, kChunk);
-      bool end = rows.size() < kChunk;
+      fChunk = std::min(fChunk * 4, kChunk);
+      auto rows = Fetch(AfterPieces(KeyOf(fWin.back()), fWin.back().RowId), false, fChunk);
+      bool end = rows.size() < fChunk;
       if (rows.empty()) {
         fWinAtEnd = true;
         return AtEnd();
@@ -185,22 +228,25 @@ public:
       }
       return StandAt(next, row);
     }
-    auto rows = Fetch(AfterPieces(fKey, fRowId), false, kChunk);
-    return Restart(std::move(rows), false, false, kChunk, row);
+    fChunk = 4;
+    auto rows = Fetch(AfterPieces(fKey, fRowId), false, fChunk);
+    return Restart(std::move(rows), false, false, fChunk, row);
   }
 
   bool Prior(TCursorRow& row) override {
     if (fPos == posBOF) return false;
     if (fPos == posEOF) {
       if (!fWin.empty() && fWinAtEnd) return StandAt(static_cast<long>(fWin.size()) - 1, row);
-      auto rows = Fetch(LastPieces(), true, kFirstChunk);
-      return RestartBackward(std::move(rows), true, kFirstChunk, row);
+      fChunk = 1;
+      auto rows = Fetch(LastPieces(), true, fChunk);
+      return RestartBackward(std::move(rows), true, fChunk, row);
     }
     if (fPos == posOn && fWinPos >= 0) {
       if (fWinPos > 0) return StandAt(fWinPos - 1, row);
       if (fWinAtStart) return AtBegin();
-      auto rows = Fetch(BeforePieces(KeyOf(fWin.front()), fWin.front().RowId), true, kChunk);
-      bool start = rows.size() < kChunk;
+      fChunk = std::min(fChunk * 4, kChunk);
+      auto rows = Fetch(BeforePieces(KeyOf(fWin.front()), fWin.front().RowId), true, fChunk);
+      bool start = rows.size() < fChunk;
       if (rows.empty()) {
         fWinAtStart = true;
         return AtBegin();
@@ -214,8 +260,9 @@ public:
       }
       return StandAt(added - 1, row);
     }
-    auto rows = Fetch(BeforePieces(fKey, fRowId), true, kChunk);
-    return RestartBackward(std::move(rows), false, kChunk, row);
+    fChunk = 4;
+    auto rows = Fetch(BeforePieces(fKey, fRowId), true, fChunk);
+    return RestartBackward(std::move(rows), false, fChunk, row);
   }
 
   bool Current(TCursorRow& row) override {
@@ -262,6 +309,7 @@ public:
   }
 
   void Refresh() override {
+    if (fPos == posOn && fWinPos >= 0) fKey = KeyOf(fWin[static_cast<size_t>(fWinPos)]);
     fWin.clear();
     fWinPos = -1;
     fWinAtStart = fWinAtEnd = false;
@@ -280,7 +328,7 @@ public:
       if (!ReadRow(fRowId, here)) return 0;
       return CountByScan(&here) + 1;
     }
-    std::vector<TDbValue> key = fKey;
+    std::vector<TDbValue> key = fWinPos >= 0 ? KeyOf(fWin[static_cast<size_t>(fWinPos)]) : fKey;
     key.push_back(TDbValue::Integer(fRowId));
     auto pieces = fHasRange ? IntervalPieces({}, fLow, fLowIncl, key, false) : LePieces({}, key, false);
     return CountPieces(pieces) + 1;
@@ -288,48 +336,61 @@ public:
 
   void Insert(TCursorRow& row) override {
     CheckWritable();
-    auto& conn = fDatabase.Connection();
-    const auto& d = conn.Dialect();
+    const auto& d = fDatabase.Connection().Dialect();
     row.Values.resize(fColumns.size());
-    std::string cols, vals;
-    std::vector<TDbValue> binds;
-    for (size_t i = 0; i < fColumns.size(); ++i) {
-      if (i) {
-        cols += ", ";
-        vals += ", ";
+    // Auto-increment fields left empty take the next number in the statement
+    // itself, so that two writers never draw the same one.
+    std::vector<bool> mask(fColumns.size());
+    for (size_t i = 0; i < fColumns.size(); ++i) mask[i] = fColumns[i].Type == ftAutoInc && row.Values[i].IsNull();
+    if (fInsertSql.empty() || mask != fInsertMask) {
+      std::string cols, vals;
+      for (size_t i = 0; i < fColumns.size(); ++i) {
+        cols += (i ? ", " : "") + d.QuoteIdent(fColumns[i].Name);
+        vals += i ? ", " : "";
+        vals += mask[i] ? "(SELECT coalesce(max(" + d.QuoteIdent(fColumns[i].Name) + "), 0) + 1 FROM " + fQuotedTable + ")"
+                        : std::string("?");
       }
-      cols += d.QuoteIdent(fColumns[i].Name);
-      if (fColumns[i].Type == ftAutoInc && row.Values[i].IsNull()) {
-        vals += "(SELECT coalesce(max(" + d.QuoteIdent(fColumns[i].Name) + "), 0) + 1 FROM " + fQuotedTable + ")";
-      } else {
-        vals += "?";
-        binds.push_back(row.Values[i]);
-      }
+      // Only numbers the statement draws itself need reading back.
+      bool drawn = std::find(mask.begin(), mask.end(), true) != mask.end();
+      fInsertSql = "INSERT INTO " + fQuotedTable + " (" + cols + ") VALUES (" + vals + ")" + (drawn ? Returning() : "");
+      fInsertMask = mask;
+      fInsertReturns = drawn;
     }
-    auto& stmt = Statement("INSERT INTO " + fQuotedTable + " (" + cols + ") VALUES (" + vals + ")");
-    for (size_t i = 0; i < binds.size(); ++i) stmt.Bind(static_cast<int>(i) + 1, binds[i]);
-    RunChange(stmt, row, 0);
-    int64_t id = conn.LastInsertRowId();
-    Refresh();
-    if (!ReadRow(id, row)) throw EDBEngineError(DBIERR_RECNOTFOUND, "Inserted record not found in table " + fTable.Name);
-    StandOnRow(row);
+    auto lease = fDatabase.Lease(fInsertSql);
+    auto& stmt = *lease;
+    int n = 0;
+    for (size_t i = 0; i < fColumns.size(); ++i)
+      if (!mask[i]) stmt.Bind(++n, row.Values[i]);
+    TCursorRow stored;
+    bool got = RunChange(stmt, row, 0, stored);
+    if (!fInsertReturns) {
+      stored.Values = row.Values;
+      stored.RowId = fDatabase.Connection().LastInsertRowId();
+      got = true;
+    }
+    if (!got) throw EDBEngineError(DBIERR_RECNOTFOUND, "Inserted record not found in table " + fTable.Name);
+    row = stored;
+    PlaceRow(stored, true);
   }
 
   void Modify(TCursorRow& row) override {
     CheckWritable();
     const auto& d = fDatabase.Connection().Dialect();
-    std::string sets;
-    for (size_t i = 0; i < fColumns.size(); ++i) sets += (i ? ", " : "") + d.QuoteIdent(fColumns[i].Name) + " = ?";
-    auto& stmt = Statement("UPDATE " + fQuotedTable + " SET " + sets + " WHERE " + d.RowIdColumn() + " = ?");
+    if (fUpdateSql.empty()) {
+      std::string sets;
+      for (size_t i = 0; i < fColumns.size(); ++i) sets += (i ? ", " : "") + d.QuoteIdent(fColumns[i].Name) + " = ?";
+      fUpdateSql = "UPDATE " + fQuotedTable + " SET " + sets + " WHERE " + d.RowIdColumn() + " = ?";
+    }
+    auto lease = fDatabase.Lease(fUpdateSql);
+    auto& stmt = *lease;
     row.Values.resize(fColumns.size());
     for (size_t i = 0; i < fColumns.size(); ++i) stmt.Bind(static_cast<int>(i) + 1, row.Values[i]);
     stmt.Bind(static_cast<int>(fColumns.size()) + 1, TDbValue::Integer(row.RowId));
-    RunChange(stmt, row, row.RowId);
+    TCursorRow stored;
+    RunChange(stmt, row, row.RowId, stored);
     if (stmt.RowsAffected() == 0)
       throw EDBEngineError(DBIERR_RECDELETED, "Record deleted by another user (table " + fTable.Name + ")");
-    Refresh();
-    int64_t id = row.RowId;
-    if (ReadRow(id, row)) StandOnRow(row);
+    PlaceRow(row, false);
   }
 
   void Delete(int64_t rowId) override {
@@ -337,7 +398,8 @@ public:
     const auto& d = fDatabase.Connection().Dialect();
     TCursorRow old;
     bool had = ReadRow(rowId, old);
-    auto& stmt = Statement("DELETE FROM " + fQuotedTable + " WHERE " + d.RowIdColumn() + " = ?");
+    auto lease = fDatabase.Lease("DELETE FROM " + fQuotedTable + " WHERE " + d.RowIdColumn() + " = ?");
+    auto& stmt = *lease;
     stmt.Bind(1, TDbValue::Integer(rowId));
     while (stmt.Step()) {
     }
@@ -347,6 +409,7 @@ public:
     fKey = KeyOf(old);
     fRowId = rowId;
     fPos = posCrack;
+    fChunk = 4;
   }
 
   void SwitchToIndex(const TIndexDesc* index, const std::vector<int>& fields) override {
@@ -361,7 +424,8 @@ public:
     } else {
       for (int c : fields) fOrder.push_back({c, false, false});
     }
-    fStmts.clear();
+    fFetchSql.clear();
+    ReleaseSlots();
     ResetRangeValues();
     Refresh();
     if (on) {
@@ -388,7 +452,8 @@ public:
     } else {
       pieces = GePieces({}, key, inclusive);
     }
-    auto rows = Fetch(pieces, false, kFirstChunk);
+    fChunk = 1;
+    auto rows = Fetch(pieces, false, fChunk);
     if (search == ksEqual) {
       if (rows.empty() || !KeyMatches(rows.front(), key, partialLength)) return false;
     }
@@ -397,7 +462,7 @@ public:
       fPos = posEOF;
       return false;
     }
-    bool end = rows.size() < kFirstChunk;
+    bool end = rows.size() < fChunk;
     fWin.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     fWinAtStart = false;
     fWinAtEnd = end;
@@ -431,8 +496,9 @@ public:
         row = r;
         return true;
       }
-    auto& stmt = Statement("SELECT " + fSelectList + " FROM " + fQuotedTable + " WHERE " +
-                           fDatabase.Connection().Dialect().RowIdColumn() + " = ?");
+    auto lease = fDatabase.Lease("SELECT " + fSelectList + " FROM " + fQuotedTable + " WHERE " +
+                                 fDatabase.Connection().Dialect().RowIdColumn() + " = ?");
+    auto& stmt = *lease;
     stmt.Bind(1, TDbValue::Integer(rowId));
     bool found = stmt.Step();
     if (found) RowFrom(stmt, row);
@@ -459,11 +525,15 @@ private:
     if (fReadOnly) throw EDBEngineError(DBIERR_TABLEREADONLY, "Table is read only: " + fTable.Name);
   }
 
-  // Runs an INSERT or UPDATE and turns constraint failures into messages that
-  // name the table and the index or field.
-  void RunChange(TDbStatement& stmt, const TCursorRow& row, int64_t ownRowId) {
+  // Runs an INSERT or UPDATE ... RETURNING and turns constraint failures into
+  // messages that name the table and the index or field. `stored` receives
+  // the row as written; false when no row was written.
+  bool RunChange(TDbStatement& stmt, const TCursorRow& row, int64_t ownRowId, TCursorRow& stored) {
+    bool got = false;
     try {
       while (stmt.Step()) {
+        if (!got) RowFrom(stmt, stored);
+        got = true;
       }
     } catch (EDBEngineError& e) {
       if (e.ErrorCode() == DBIERR_KEYVIOL) {
@@ -482,6 +552,51 @@ private:
       }
       throw;
     }
+    return got;
+  }
+
+  // Puts a row written through this cursor into the window where its place
+  // is known (so appending in order reads nothing back), else restarts the
+  // window at it; the cursor stands on it.
+  void PlaceRow(const TCursorRow& row, bool isNew) {
+    if (!isNew)
+      for (size_t i = 0; i < fWin.size(); ++i)
+        if (fWin[i].RowId == row.RowId) {
+          fWin.erase(fWin.begin() + static_cast<long>(i));
+          break;
+        }
+    TrimWindow();
+    TCursorRow tmp;
+    if (fWin.empty() || !InRange(row) || !Accept(row)) {
+      fWin.clear();
+      fWin.push_back(row);
+      fWinAtStart = fWinAtEnd = false;
+      StandAt(0, tmp);
+      return;
+    }
+    if (CompareRows(row, fWin.back()) > 0) {
+      if (!fWinAtEnd) {
+        fWin.clear();
+        fWinAtStart = false;
+      }
+      fWin.push_back(row);
+      StandAt(static_cast<long>(fWin.size()) - 1, tmp);
+      return;
+    }
+    if (CompareRows(row, fWin.front()) < 0) {
+      if (!fWinAtStart) {
+        fWin.clear();
+        fWinAtEnd = false;
+      }
+      fWin.push_front(row);
+      StandAt(0, tmp);
+      return;
+    }
+    auto at = std::lower_bound(fWin.begin(), fWin.end(), row,
+                               [this](const TCursorRow& a, const TCursorRow& b) { return CompareRows(a, b) < 0; });
+    long index = static_cast<long>(at - fWin.begin());
+    fWin.insert(at, row);
+    StandAt(index, tmp);
   }
 
   std::string ViolatedIndex(const TCursorRow& row, int64_t ownRowId) {
@@ -518,6 +633,20 @@ private:
 
   // --- positions and the window -------------------------------------------
 
+  // Keeps the window within its size, dropping rows at the far end.
+  void TrimWindow() {
+    while (fWin.size() >= kMaxWindow) {
+      if (fWinPos >= static_cast<long>(fWin.size() / 2)) {
+        fWin.pop_front();
+        fWinAtStart = false;
+        if (fWinPos >= 0) --fWinPos;
+      } else {
+        fWin.pop_back();
+        fWinAtEnd = false;
+      }
+    }
+  }
+
   std::vector<TDbValue> KeyOf(const TCursorRow& row) const {
     std::vector<TDbValue> k;
     k.reserve(fOrder.size());
@@ -526,9 +655,10 @@ private:
   }
 
   bool StandAt(long index, TCursorRow& row) {
+    // The key of the position is read from the window while the cursor
+    // stands in it (see CurrentKey); only the row id is kept.
     fWinPos = index;
     const TCursorRow& r = fWin[static_cast<size_t>(index)];
-    fKey = KeyOf(r);
     fRowId = r.RowId;
     fPos = posOn;
     row = r;
@@ -840,14 +970,65 @@ private:
     return o;
   }
 
-  TDbStatement& Statement(const std::string& sql) {
-    auto it = fStmts.find(sql);
-    if (it != fStmts.end()) return *it->second;
-    auto stmt = fDatabase.Connection().Prepare(sql);
-    auto& ref = *stmt;
-    fStmts.emplace(sql, std::move(stmt));
-    return ref;
+  // The statement of a piece shape: the cursor keeps one per shape for its
+  // own reads; a read nested in another of the same shape borrows one.
+  struct TSlot {
+    std::string Sql;
+    std::unique_ptr<TDbStatement> Stmt;
+    bool Busy = false;
+  };
+  class TFetchUse {
+  public:
+    TFetchUse(TTableCursor& c, const TPiece& p, bool backward) {
+      uint32_t shape = ShapeOf(p, backward);
+      TSlot& slot = c.fSlots[shape];
+      if (!slot.Busy) {
+        if (!slot.Stmt) {
+          slot.Sql = c.FetchSql(p, backward);
+          slot.Stmt = c.fDatabase.Take(slot.Sql);
+        }
+        slot.Busy = true;
+        fSlot = &slot;
+        fStmt = slot.Stmt.get();
+      } else {
+        fLease.emplace(c.fDatabase.Lease(c.FetchSql(p, backward)));
+        fStmt = &**fLease;
+      }
+    }
+    ~TFetchUse() {
+      if (fSlot) {
+        fStmt->Reset();
+        fSlot->Busy = false;
+      }
+    }
+    TDbStatement& Stmt() { return *fStmt; }
+
+  private:
+    TSlot* fSlot = nullptr;
+    TDbStatement* fStmt = nullptr;
+    std::optional<TEngineDatabase::TLease> fLease;
+  };
+
+  static uint32_t ShapeOf(const TPiece& p, bool backward) {
+    return static_cast<uint32_t>(p.Eq.size()) << 4 | static_cast<uint32_t>(p.Cond) << 1 | (backward ? 1u : 0u);
   }
+
+  void ReleaseSlots() {
+    for (auto& [shape, slot] : fSlots)
+      if (!slot.Busy && slot.Stmt) fDatabase.GiveBack(slot.Sql, std::move(slot.Stmt));
+    fSlots.clear();
+  }
+
+  // The SELECT of a piece shape, built once per shape.
+  const std::string& FetchSql(const TPiece& p, bool backward) {
+    uint32_t shape = ShapeOf(p, backward);
+    auto it = fFetchSql.find(shape);
+    if (it != fFetchSql.end()) return it->second;
+    std::string sql = "SELECT " + fSelectList + " FROM " + fQuotedTable + WhereOf(p) + OrderBy(backward) + " LIMIT ?";
+    return fFetchSql.emplace(shape, std::move(sql)).first->second;
+  }
+
+  std::string Returning() const { return " RETURNING " + fSelectList; }
 
   void RowFrom(const TDbStatement& s, TCursorRow& row) const {
     row.RowId = s.ColumnInt(0);
@@ -864,8 +1045,8 @@ private:
     bool checkEnd = fHasRange && !farEnd.empty();
     bool filtered = HasActiveFilters();
     for (auto& p : pieces) {
-      auto& stmt = Statement("SELECT " + fSelectList + " FROM " + fQuotedTable + WhereOf(p) + OrderBy(backward) +
-                             " LIMIT ?");
+      TFetchUse use(*this, p, backward);
+      auto& stmt = use.Stmt();
       for (;;) {
         size_t want = filtered ? limit * 4 : limit - rows.size();
         int n = BindPiece(stmt, p);
@@ -910,7 +1091,8 @@ private:
   int64_t CountPieces(const std::vector<TPiece>& pieces) {
     int64_t total = 0;
     for (auto& p : pieces) {
-      auto& stmt = Statement("SELECT count(*) FROM " + fQuotedTable + WhereOf(p));
+      auto lease = fDatabase.Lease("SELECT count(*) FROM " + fQuotedTable + WhereOf(p));
+      auto& stmt = *lease;
       BindPiece(stmt, p);
       if (stmt.Step()) total += stmt.ColumnInt(0);
       stmt.Reset();
@@ -949,7 +1131,12 @@ private:
   std::deque<TCursorRow> fWin;
   long fWinPos = -1;
   bool fWinAtStart = false, fWinAtEnd = false;
-  std::unordered_map<std::string, std::unique_ptr<TDbStatement>> fStmts;
+  std::unordered_map<uint32_t, std::string> fFetchSql;
+  std::unordered_map<uint32_t, TSlot> fSlots;
+  std::string fInsertSql, fUpdateSql;
+  std::vector<bool> fInsertMask;
+  bool fInsertReturns = false;
+  size_t fChunk = 1;  // rows to read next; grows while reading on in one direction
 };
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/DBErrors.h"
@@ -147,6 +148,31 @@ public:
   explicit TEngineDatabase(std::unique_ptr<TDbConnection> connection);
   ~TEngineDatabase();
   TDbConnection& Connection() const { return *fConnection; }
+
+  // A prepared statement borrowed from the database's pool for the length of
+  // one operation; it goes back (reset) when the lease ends. A statement in
+  // use is never lent twice, so an operation may run inside another (a
+  // filter reading another cursor of the same table).
+  class TLease {
+  public:
+    TLease(TEngineDatabase& db, std::string sql, std::unique_ptr<TDbStatement> stmt)
+        : fDb(&db), fSql(std::move(sql)), fStmt(std::move(stmt)) {}
+    TLease(TLease&& other) noexcept = default;
+    TLease& operator=(TLease&&) = delete;
+    ~TLease();
+    TDbStatement& operator*() const { return *fStmt; }
+    TDbStatement* operator->() const { return fStmt.get(); }
+
+  private:
+    TEngineDatabase* fDb;
+    std::string fSql;
+    std::unique_ptr<TDbStatement> fStmt;
+  };
+  TLease Lease(const std::string& sql);
+  // A statement for a cursor to keep (from the pool when there is one).
+  std::unique_ptr<TDbStatement> Take(const std::string& sql);
+  // Takes back a statement a cursor kept for itself (it was made for `sql`).
+  void GiveBack(const std::string& sql, std::unique_ptr<TDbStatement> stmt);
   // The table of that name; raises DBIERR_NOSUCHTABLE naming it.
   TTableDesc DescribeTable(const std::string& name);
   // Every cursor on this database drops its cached rows.
@@ -156,6 +182,7 @@ private:
   friend class TEngineCursor;
   std::unique_ptr<TDbConnection> fConnection;
   std::vector<TEngineCursor*> fCursors;
+  std::unordered_map<std::string, std::vector<std::unique_ptr<TDbStatement>>> fPool;
 };
 
 // Opens a cursor on a table. `exclusive` locks the table against all other

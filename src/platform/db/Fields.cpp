@@ -217,7 +217,7 @@ bool TField::GetData(TDbValue& value) const {
   }
   if (fDataSet == nullptr) DatabaseError("Field '" + DisplayName() + "' has no dataset");
   if (!fDataSet->GetFieldValue(this, value)) return false;
-  value = Normalize(value);
+  Normalize(value);
   return !value.IsNull();
 }
 
@@ -393,13 +393,12 @@ TIntegerField::TIntegerField(TComponent* owner, TFieldType type, int64_t minRang
   SetDataType(type);
 }
 
-TDbValue TIntegerField::Normalize(const TDbValue& v) const {
-  if (v.Kind == dvFloat) return TDbValue::Integer(static_cast<int64_t>(RoundEven(v.Float)));
+void TIntegerField::Normalize(TDbValue& v) const {
+  if (v.Kind == dvFloat) { v = TDbValue::Integer(static_cast<int64_t>(RoundEven(v.Float))); return; }
   if (v.Kind == dvText) {
     int64_t n = 0;
-    if (TryStrToInt64(v.Bytes, n)) return TDbValue::Integer(n);
+    if (TryStrToInt64(v.Bytes, n)) { v = TDbValue::Integer(n); return; }
   }
-  return v;
 }
 
 void TIntegerField::StoreInteger(int64_t value) {
@@ -483,13 +482,12 @@ void TFloatField::SetPrecision(int32_t value) {
   PropertyChanged(false);
 }
 
-TDbValue TFloatField::Normalize(const TDbValue& v) const {
-  if (v.Kind == dvInteger) return TDbValue::Real(static_cast<double>(v.Int));
+void TFloatField::Normalize(TDbValue& v) const {
+  if (v.Kind == dvInteger) { v = TDbValue::Real(static_cast<double>(v.Int)); return; }
   if (v.Kind == dvText) {
     double d = 0;
-    if (TryStrToFloat(v.Bytes, d)) return TDbValue::Real(d);
+    if (TryStrToFloat(v.Bytes, d)) { v = TDbValue::Real(d); return; }
   }
-  return v;
 }
 
 std::string TFloatField::AsString() const {
@@ -566,13 +564,12 @@ void TBCDField::SetCurrency(bool value) {
   PropertyChanged(false);
 }
 
-TDbValue TBCDField::Normalize(const TDbValue& v) const {
-  if (v.Kind == dvInteger) return TDbValue::Real(static_cast<double>(v.Int));
+void TBCDField::Normalize(TDbValue& v) const {
+  if (v.Kind == dvInteger) { v = TDbValue::Real(static_cast<double>(v.Int)); return; }
   if (v.Kind == dvText) {
     double d = 0;
-    if (TryStrToFloat(v.Bytes, d)) return TDbValue::Real(d);
+    if (TryStrToFloat(v.Bytes, d)) { v = TDbValue::Real(d); return; }
   }
-  return v;
 }
 
 TCurrency TBCDField::AsCurrency() const {
@@ -648,10 +645,9 @@ void TBooleanField::SetDisplayValues(const std::string& value) {
   PropertyChanged(true);
 }
 
-TDbValue TBooleanField::Normalize(const TDbValue& v) const {
-  if (v.Kind == dvFloat) return TDbValue::Integer(v.Float != 0 ? 1 : 0);
-  if (v.Kind == dvInteger && v.Int != 0 && v.Int != 1) return TDbValue::Integer(1);
-  return v;
+void TBooleanField::Normalize(TDbValue& v) const {
+  if (v.Kind == dvFloat) { v = TDbValue::Integer(v.Float != 0 ? 1 : 0); return; }
+  if (v.Kind == dvInteger && v.Int != 0 && v.Int != 1) { v = TDbValue::Integer(1); return; }
 }
 
 bool TBooleanField::AsBoolean() const {
@@ -706,13 +702,12 @@ void TDateTimeField::SetDisplayFormat(const std::string& value) {
   PropertyChanged(false);
 }
 
-TDbValue TDateTimeField::Normalize(const TDbValue& v) const {
-  if (v.Kind == dvInteger) return TDbValue::Real(static_cast<double>(v.Int));
+void TDateTimeField::Normalize(TDbValue& v) const {
+  if (v.Kind == dvInteger) { v = TDbValue::Real(static_cast<double>(v.Int)); return; }
   if (v.Kind == dvText) {
     double d = 0;
-    if (TryStrToFloat(v.Bytes, d)) return TDbValue::Real(d);
+    if (TryStrToFloat(v.Bytes, d)) { v = TDbValue::Real(d); return; }
   }
-  return v;
 }
 
 double TDateTimeField::AsDateTime() const {
@@ -778,9 +773,8 @@ double TTimeField::Truncate(double value) const { return std::fabs(value - std::
 KIV_IMPLEMENT_CLASS(TBinaryField)
 TBinaryField::TBinaryField(TComponent* owner) : TField(owner) { SetSize(16); }
 
-TDbValue TBinaryField::Normalize(const TDbValue& v) const {
-  if (v.Kind == dvText) return TDbValue::Blob(v.Bytes);
-  return v;
+void TBinaryField::Normalize(TDbValue& v) const {
+  if (v.Kind == dvText) { v = TDbValue::Blob(v.Bytes); return; }
 }
 
 std::string TBinaryField::AsString() const {
@@ -814,10 +808,9 @@ void TBlobField::SetBlobType(TFieldType value) {
   SetDataType(value);
 }
 
-TDbValue TBlobField::Normalize(const TDbValue& v) const {
-  if (v.Kind == dvInteger) return TDbValue::Text(IntToStr(v.Int));
-  if (v.Kind == dvFloat) return TDbValue::Text(FloatToStr(v.Float));
-  return v;
+void TBlobField::Normalize(TDbValue& v) const {
+  if (v.Kind == dvInteger) { v = TDbValue::Text(IntToStr(v.Int)); return; }
+  if (v.Kind == dvFloat) { v = TDbValue::Text(FloatToStr(v.Float)); return; }
 }
 
 std::string TBlobField::AsString() const {

@@ -158,7 +158,7 @@ protected:
   virtual int32_t DefaultDisplayWidth() const { return 10; }
   // Converts a stored value to the field's own kind (numbers stored as text
   // by another program, ...). The default keeps it.
-  virtual TDbValue Normalize(const TDbValue& value) const { return value; }
+  virtual void Normalize(TDbValue& value) const { (void)value; }
   virtual void Change();
   void SetDataType(TFieldType value) { fDataType = value; }
   [[noreturn]] void AccessError(const char* typeName) const;
@@ -264,7 +264,7 @@ protected:
   TIntegerField(TComponent* owner, TFieldType type, int64_t minRange, int64_t maxRange);
   void GetText(std::string& text, bool displayText) const override;
   int32_t DefaultDisplayWidth() const override { return 11; }
-  TDbValue Normalize(const TDbValue& value) const override;
+  void Normalize(TDbValue& value) const override;
   void StoreInteger(int64_t value);
 
 private:
@@ -325,7 +325,7 @@ public:
 
 protected:
   void GetText(std::string& text, bool displayText) const override;
-  TDbValue Normalize(const TDbValue& value) const override;
+  void Normalize(TDbValue& value) const override;
 
 private:
   bool fCurrency = false;
@@ -364,7 +364,7 @@ public:
 
 protected:
   void GetText(std::string& text, bool displayText) const override;
-  TDbValue Normalize(const TDbValue& value) const override;
+  void Normalize(TDbValue& value) const override;
 
 private:
   bool fCurrency = false;
@@ -390,7 +390,7 @@ public:
 protected:
   void GetText(std::string& text, bool displayText) const override;
   int32_t DefaultDisplayWidth() const override;
-  TDbValue Normalize(const TDbValue& value) const override;
+  void Normalize(TDbValue& value) const override;
 
 private:
   std::string fDisplayValues = "True;False";
@@ -416,7 +416,7 @@ protected:
   TDateTimeField(TComponent* owner, TFieldType type);
   void GetText(std::string& text, bool displayText) const override;
   int32_t DefaultDisplayWidth() const override { return 18; }
-  TDbValue Normalize(const TDbValue& value) const override;
+  void Normalize(TDbValue& value) const override;
   // The stored value for a date-time (a date field drops the time, a time
   // field the date).
   virtual double Truncate(double value) const { return value; }
@@ -457,7 +457,7 @@ public:
 
 protected:
   void GetText(std::string& text, bool displayText) const override;
-  TDbValue Normalize(const TDbValue& value) const override;
+  void Normalize(TDbValue& value) const override;
 };
 
 class TBytesField : public TBinaryField {
@@ -493,7 +493,7 @@ public:
 
 protected:
   void GetText(std::string& text, bool displayText) const override;
-  TDbValue Normalize(const TDbValue& value) const override;
+  void Normalize(TDbValue& value) const override;
   void Change() override;
 
 private:

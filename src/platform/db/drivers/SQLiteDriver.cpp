@@ -216,6 +216,7 @@ public:
     }
   }
   ~TSqliteConnection() override {
+    fSchemaStmt.reset();
     for (auto& [name, fd] : fLocks) ::close(fd);
     if (fDb) sqlite3_close_v2(fDb);
   }
@@ -260,6 +261,26 @@ public:
   }
 
   bool DescribeTable(const std::string& name, TTableDesc& desc) override {
+    // Descriptions are kept until the schema changes (here or in another
+    // process): opening a table then reads no catalogue.
+    if (!fSchemaStmt) fSchemaStmt = Prepare("PRAGMA schema_version");
+    int64_t version = fSchemaStmt->Step() ? fSchemaStmt->ColumnInt(0) : -1;
+    fSchemaStmt->Reset();
+    if (version != fDescVersion) {
+      fDescCache.clear();
+      fDescVersion = version;
+    }
+    auto cached = fDescCache.find(Lower(name));
+    if (cached != fDescCache.end()) {
+      desc = cached->second;
+      return true;
+    }
+    if (!ReadTable(name, desc)) return false;
+    fDescCache[Lower(name)] = desc;
+    return true;
+  }
+
+  bool ReadTable(const std::string& name, TTableDesc& desc) {
     // The stored name, with the case it was created with.
     auto find = Prepare("SELECT name FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE");
     find->Bind(1, TDbValue::Text(name));
@@ -508,6 +529,9 @@ private:
   sqlite3* fDb = nullptr;
   TSqliteDialect fDialect;
   std::multimap<std::string, int> fLocks;
+  std::unique_ptr<TDbStatement> fSchemaStmt;
+  int64_t fDescVersion = -1;
+  std::map<std::string, TTableDesc> fDescCache;
 };
 
 class TSqliteDriver final : public TDbDriver {
