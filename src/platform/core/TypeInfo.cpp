@@ -147,6 +147,10 @@ TClassBuilderBase::PropRef TClassBuilderBase::AddProp(std::unique_ptr<TPropInfo>
   }
   for (auto& existing : fInfo.Published)
     if (SameText(existing->Name, raw->Name)) {
+      // The replaced entry stays alive with the tables (another table may
+      // point at it, and a table may publish one name twice).
+      static auto* replaced = new std::vector<const TPropInfo*>();
+      replaced->push_back(existing);
       existing = raw;
       return PropRef(raw);
     }
