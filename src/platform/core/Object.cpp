@@ -54,6 +54,12 @@ void TObject::DispatchInherited(const TClassInfo& ofClass, TMessage& message) {
 
 void TObject::DefaultHandler(TMessage&) {}
 
+// Out of line, so that the compiler pairs the class's own allocation and
+// deallocation functions instead of seeing the global ones inside.
+void* TObject::operator new(std::size_t size) { return ::operator new(size); }
+
+void TObject::operator delete(void* memory) noexcept { ::operator delete(memory); }
+
 void TObject::operator delete(TObject* object, std::destroying_delete_t) noexcept {
   if (object == nullptr || object->fDeletePending) return;
   object->fDeletePending = true;

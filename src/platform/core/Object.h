@@ -109,11 +109,11 @@ public:
   bool DeletePending() const { return fDeletePending; }
 
   // Allocation pairs with the destroying delete below (plain global memory).
-  static void* operator new(std::size_t size) { return ::operator new(size); }
+  static void* operator new(std::size_t size);
   static void* operator new(std::size_t, void* place) noexcept { return place; }
   // Frees the memory when a constructor throws (delete expressions always
   // take the destroying form).
-  static void operator delete(void* memory) noexcept { ::operator delete(memory); }
+  static void operator delete(void* memory) noexcept;
   static void operator delete(void*, void*) noexcept {}
   void operator delete(TObject* object, std::destroying_delete_t) noexcept;
 
