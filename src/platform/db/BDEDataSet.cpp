@@ -227,6 +227,22 @@ void TDBDataSet::InternalOpen() {
   }
 }
 
+void TDBDataSet::InternalInitFieldDefs() {
+  if (Handle()) {
+    TBDEDataSet::InternalInitFieldDefs();
+    return;
+  }
+  // A closed dataset reads its definitions through a cursor of its own.
+  OpenDatabaseForCursor();
+  try {
+    TBDEDataSet::InternalInitFieldDefs();
+  } catch (...) {
+    CloseDatabaseForCursor();
+    throw;
+  }
+  CloseDatabaseForCursor();
+}
+
 void TDBDataSet::InternalClose() {
   TBDEDataSet::InternalClose();
   CloseDatabaseForCursor();

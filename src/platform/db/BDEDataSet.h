@@ -77,6 +77,7 @@ public:
 protected:
   void InternalOpen() override;
   void InternalClose() override;
+  void InternalInitFieldDefs() override;
   // Opens the database (through the session) before the cursor is made.
   void OpenDatabaseForCursor();
   void CloseDatabaseForCursor();

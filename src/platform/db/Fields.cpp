@@ -394,10 +394,13 @@ TIntegerField::TIntegerField(TComponent* owner, TFieldType type, int64_t minRang
 }
 
 void TIntegerField::Normalize(TDbValue& v) const {
-  if (v.Kind == dvFloat) { v = TDbValue::Integer(static_cast<int64_t>(RoundEven(v.Float))); return; }
+  if (v.Kind == dvFloat) {
+    v = TDbValue::Integer(static_cast<int64_t>(RoundEven(v.Float)));
+    return;
+  }
   if (v.Kind == dvText) {
     int64_t n = 0;
-    if (TryStrToInt64(v.Bytes, n)) { v = TDbValue::Integer(n); return; }
+    if (TryStrToInt64(v.Bytes, n)) v = TDbValue::Integer(n);
   }
 }
 
@@ -483,10 +486,13 @@ void TFloatField::SetPrecision(int32_t value) {
 }
 
 void TFloatField::Normalize(TDbValue& v) const {
-  if (v.Kind == dvInteger) { v = TDbValue::Real(static_cast<double>(v.Int)); return; }
+  if (v.Kind == dvInteger) {
+    v = TDbValue::Real(static_cast<double>(v.Int));
+    return;
+  }
   if (v.Kind == dvText) {
     double d = 0;
-    if (TryStrToFloat(v.Bytes, d)) { v = TDbValue::Real(d); return; }
+    if (TryStrToFloat(v.Bytes, d)) v = TDbValue::Real(d);
   }
 }
 
@@ -565,10 +571,13 @@ void TBCDField::SetCurrency(bool value) {
 }
 
 void TBCDField::Normalize(TDbValue& v) const {
-  if (v.Kind == dvInteger) { v = TDbValue::Real(static_cast<double>(v.Int)); return; }
+  if (v.Kind == dvInteger) {
+    v = TDbValue::Real(static_cast<double>(v.Int));
+    return;
+  }
   if (v.Kind == dvText) {
     double d = 0;
-    if (TryStrToFloat(v.Bytes, d)) { v = TDbValue::Real(d); return; }
+    if (TryStrToFloat(v.Bytes, d)) v = TDbValue::Real(d);
   }
 }
 
@@ -646,8 +655,14 @@ void TBooleanField::SetDisplayValues(const std::string& value) {
 }
 
 void TBooleanField::Normalize(TDbValue& v) const {
-  if (v.Kind == dvFloat) { v = TDbValue::Integer(v.Float != 0 ? 1 : 0); return; }
-  if (v.Kind == dvInteger && v.Int != 0 && v.Int != 1) { v = TDbValue::Integer(1); return; }
+  if (v.Kind == dvFloat) {
+    v = TDbValue::Integer(v.Float != 0 ? 1 : 0);
+    return;
+  }
+  if (v.Kind == dvInteger && v.Int != 0 && v.Int != 1) {
+    v = TDbValue::Integer(1);
+    return;
+  }
 }
 
 bool TBooleanField::AsBoolean() const {
@@ -703,10 +718,13 @@ void TDateTimeField::SetDisplayFormat(const std::string& value) {
 }
 
 void TDateTimeField::Normalize(TDbValue& v) const {
-  if (v.Kind == dvInteger) { v = TDbValue::Real(static_cast<double>(v.Int)); return; }
+  if (v.Kind == dvInteger) {
+    v = TDbValue::Real(static_cast<double>(v.Int));
+    return;
+  }
   if (v.Kind == dvText) {
     double d = 0;
-    if (TryStrToFloat(v.Bytes, d)) { v = TDbValue::Real(d); return; }
+    if (TryStrToFloat(v.Bytes, d)) v = TDbValue::Real(d);
   }
 }
 
@@ -774,7 +792,10 @@ KIV_IMPLEMENT_CLASS(TBinaryField)
 TBinaryField::TBinaryField(TComponent* owner) : TField(owner) { SetSize(16); }
 
 void TBinaryField::Normalize(TDbValue& v) const {
-  if (v.Kind == dvText) { v = TDbValue::Blob(v.Bytes); return; }
+  if (v.Kind == dvText) {
+    v = TDbValue::Blob(v.Bytes);
+    return;
+  }
 }
 
 std::string TBinaryField::AsString() const {
@@ -809,8 +830,14 @@ void TBlobField::SetBlobType(TFieldType value) {
 }
 
 void TBlobField::Normalize(TDbValue& v) const {
-  if (v.Kind == dvInteger) { v = TDbValue::Text(IntToStr(v.Int)); return; }
-  if (v.Kind == dvFloat) { v = TDbValue::Text(FloatToStr(v.Float)); return; }
+  if (v.Kind == dvInteger) {
+    v = TDbValue::Text(IntToStr(v.Int));
+    return;
+  }
+  if (v.Kind == dvFloat) {
+    v = TDbValue::Text(FloatToStr(v.Float));
+    return;
+  }
 }
 
 std::string TBlobField::AsString() const {

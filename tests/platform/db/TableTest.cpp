@@ -47,6 +47,10 @@ TEST_P(TableTest, TableTypesNamesAndMasks) {
   auto* t = NewTable("errlog");
   t->SetTableType(ttDBase);
   EXPECT_EQ(t->FullTableName(), "errlog.dbf");
+  t->FieldDefs().Update();  // read while closed
+  ASSERT_EQ(t->FieldDefs().Count(), 1);
+  EXPECT_EQ(t->FieldDefs().Items(0)->Name(), "Msg");
+  EXPECT_EQ(t->FieldDefs().Items(0)->Size(), 40);
   t->Open();
   EXPECT_EQ(t->FieldCount(), 1);
   t->Close();
