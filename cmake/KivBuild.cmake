@@ -36,11 +36,13 @@ function(kiv_add_library name)
   endif()
 endfunction()
 
-# kiv_add_test(<name> SOURCES <files...> [DEPS <targets...>] [LABELS <labels...>])
+# kiv_add_test(<name> SOURCES <files...> [DEPS <targets...>] [LABELS <labels...>]
+#              [RESOURCE_LOCK <name>])
 # One GoogleTest program per test folder; each test case runs in its own
-# temporary working directory (see tests/support/TestMain.cpp).
+# temporary working directory (see tests/support/TestMain.cpp). Test cases
+# of programs that name the same RESOURCE_LOCK never run at the same time.
 function(kiv_add_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;RESOURCE_LOCK" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} kiv_testsupport GTest::gtest)
   kiv_apply_common(${name})
@@ -51,6 +53,9 @@ function(kiv_add_test name)
     ENVIRONMENT "KIV_BACKEND=headless;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND props RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()

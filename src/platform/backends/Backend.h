@@ -23,7 +23,7 @@
 //
 // Back ends register a factory by name; the ui layer picks one at start:
 // KIV_BACKEND names it ("headless", "x11"); without it, "x11" when DISPLAY is
-// set and such a back end is registered, else "headless".
+// set, such a back end is registered and the display opens, else "headless".
 #pragma once
 
 #include <cstdint>
@@ -85,7 +85,26 @@ public:
   virtual void WindowExposed(HWND window, const TRect& rect) = 0;
   // The window got or lost the keyboard focus of the desktop.
   virtual void WindowFocusChanged(HWND window, bool focused) = 0;
+
+  // Back ends of a real window system also report the following; each has
+  // a default that ignores it, so a sink may leave them out.
+  // The top-level window the pointer is in (0: none of the program's); the
+  // mouse events that follow are hit-tested within it, since the window
+  // system's stacking decides what is under the pointer.
+  virtual void PointerIn(HWND window) { (void)window; }
+  // The toggle states of the lock keys as the keyboard has them now (for
+  // example when the program gets the focus), in order with the keys.
+  virtual void KeyToggles(bool capsLock, bool numLock, bool scrollLock) {
+    (void)capsLock, (void)numLock, (void)scrollLock;
+  }
+  // The person minimised, maximised or restored a top-level window.
+  virtual void WindowStateChanged(HWND window, uint8_t state) { (void)window, (void)state; }
 };
+
+// Window states of SetWindowState and WindowStateChanged.
+constexpr uint8_t kWindowNormal = 0;
+constexpr uint8_t kWindowMinimized = 1;
+constexpr uint8_t kWindowMaximized = 2;
 
 class TBackend {
 public:
@@ -107,6 +126,20 @@ public:
   virtual void SetWindowStyle(HWND window, uint32_t style, uint32_t exStyle) = 0;
   // Brings the window to the front and gives it the desktop focus.
   virtual void ActivateWindow(HWND window) = 0;
+  // The following have defaults that ignore them (a back end without a
+  // window system has nothing to do).
+  // The window takes input or not (the owners of a modal form are disabled).
+  virtual void SetWindowEnabled(HWND window, bool enabled) { (void)window, (void)enabled; }
+  // The window is shown modally for `owner` (0: for the whole program), or
+  // no longer modal; said before it is shown.
+  virtual void SetWindowModal(HWND window, HWND owner, bool modal) { (void)window, (void)owner, (void)modal; }
+  // Minimises, maximises or restores the window (kWindowNormal, ...).
+  virtual void SetWindowState(HWND window, uint8_t state) { (void)window, (void)state; }
+  // The icon the window system shows for the window (an empty image: none);
+  // `mask` is white where the icon is transparent.
+  virtual void SetWindowIcon(HWND window, const TSurface& image, const TSurface* mask) {
+    (void)window, (void)image, (void)mask;
+  }
   // Shows the rectangles `dirty` (surface coordinates) of the window's surface.
   virtual void Present(HWND window, const TSurface& surface, const std::vector<TRect>& dirty) = 0;
 

@@ -20,6 +20,18 @@ namespace plat {
 
 namespace {
 
+// The window system shows the icon of a top-level form, or the
+// application's when the form has none.
+void ShowIconOf(TCustomForm& form) {
+  if (!form.HandleAllocated() || form.Parent() != nullptr) return;
+  const TIcon* icon = form.Icon();
+  if ((icon == nullptr || icon->Empty()) && Application != nullptr) icon = Application->Icon();
+  if (icon == nullptr || icon->Empty())
+    Backend().SetWindowIcon(form.Handle(), TSurface(), nullptr);
+  else
+    Backend().SetWindowIcon(form.Handle(), icon->Image(), &icon->MaskImage());
+}
+
 // Incremented by every SetFocusedControl: a focus message handler that moves
 // the focus elsewhere is noticed by the sequence that sent the message.
 int gFocusCount = 0;
@@ -528,6 +540,7 @@ void TCustomForm::CreateParams(TCreateParams& params) {
 void TCustomForm::CreateWnd() {
   if (Application && Parent() == nullptr) Application->HandleNeeded();
   TScrollingWinControl::CreateWnd();
+  ShowIconOf(*this);
   if (fMenu != nullptr && Parent() == nullptr) SetWindowHasMenu(Handle(), true);
   if (fFormStyle == fsMDIForm && !Designing()) CreateClientWindow();
   if (fFormStyle == fsMDIChild && !Designing() && Application && Application->MainForm()) {
@@ -641,6 +654,7 @@ void TCustomForm::CMMenuChanged(TMessage&) {
 
 void TCustomForm::CMIconChanged(TMessage&) {
   if (HandleAllocated()) InvalidateFrame(Handle());
+  ShowIconOf(*this);
 }
 
 void TCustomForm::CMTextChanged(TMessage& message) {
@@ -1045,6 +1059,8 @@ TModalResult TCustomForm::ShowModal() {
   // The other windows of the program take no input meanwhile.
   std::vector<HWND> disabled;
   HandleNeeded();
+  // The window system keeps the form above its owner, as a modal window.
+  Backend().SetWindowModal(Handle(), activeWindow, true);
   for (HWND h : GetTopLevelWindows())
     if (h != Handle() && IsWindowVisible(h) && IsWindowEnabled(h)) {
       EnableWindow(h, false);
@@ -1062,6 +1078,7 @@ TModalResult TCustomForm::ShowModal() {
     }
     if (activeWindow != 0 && IsWindow(activeWindow) && IsWindowVisible(activeWindow)) SetActiveWindow(activeWindow);
     if (!guard.Destroyed()) fFormState.Exclude(fsModal);
+    if (!guard.Destroyed() && HandleAllocated()) Backend().SetWindowModal(Handle(), 0, false);
   };
   TModalResult result = mrNone;
   try {

@@ -6,6 +6,7 @@
 // focus window and update the keyboard state table. Window changes made by
 // the person (move, resize, close box, focus) are applied directly.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/backends/Backend.h"
@@ -49,6 +50,27 @@ public:
     w->Present.push_back(rect);
     PresentPending(*w);
   }
+  void PointerIn(HWND window) override {
+    S().PointerWindow = window;
+    S().PointerWindowKnown = true;
+  }
+  void KeyToggles(bool capsLock, bool numLock, bool scrollLock) override {
+    Queued q;
+    q.Type = Queued::RawToggles;
+    q.VirtualKey = static_cast<uint16_t>((capsLock ? 1 : 0) | (numLock ? 2 : 0) | (scrollLock ? 4 : 0));
+    q.Msg.time = GetTickCount64();
+    S().Queue.push_back(std::move(q));
+  }
+  void WindowStateChanged(HWND window, uint8_t state) override {
+    FromBackendScope scope;
+    if (!IsWindow(window)) return;
+    if (state == kWindowMinimized && !IsIconic(window))
+      ShowWindow(window, SW_MINIMIZE);
+    else if (state == kWindowMaximized && !IsZoomed(window))
+      ShowWindow(window, SW_MAXIMIZE);
+    else if (state == kWindowNormal && (IsIconic(window) || IsZoomed(window)))
+      ShowWindow(window, SW_RESTORE);
+  }
   void WindowFocusChanged(HWND window, bool focused) override {
     FromBackendScope scope;
     if (focused) {
@@ -73,6 +95,8 @@ private:
     q.Wheel = wheel;
     q.Msg.time = GetTickCount64();
     q.Msg.pt = {x, y};
+    q.Source = S().PointerWindow;
+    q.SourceKnown = S().PointerWindowKnown;
     S().Queue.push_back(std::move(q));
   }
 };
@@ -147,7 +171,7 @@ bool RouteMouse(Queued& q, TMsg& out) {
   HWND target = GetCapture();
   LRESULT hit = HTCLIENT;
   if (target == 0) {
-    target = HitTestPoint(pt, hit);
+    target = q.SourceKnown ? HitTestPointIn(q.Source, pt, hit) : HitTestPoint(pt, hit);
     if (target == 0) return false;
   }
   uint32_t clientMsg = q.MouseAction == 0 ? WM_MOUSEMOVE : ClientDown(q.Button) + (q.MouseAction == 2 ? 1 : 0);
@@ -239,6 +263,14 @@ char32_t NextCodePoint(const std::string& s, size_t& i) {
 }  // namespace
 
 bool RouteInput(Queued& q, TMsg& out) {
+  if (q.Type == Queued::RawToggles) {
+    // The keyboard's own toggle states win over the ones counted from key presses.
+    auto& k = S().Keys;
+    const uint16_t keys[3] = {VK_CAPITAL, VK_NUMLOCK, VK_SCROLL};
+    for (int i = 0; i < 3; ++i)
+      k[keys[i]] = static_cast<uint8_t>((k[keys[i]] & ~0x01) | ((q.VirtualKey >> i) & 1));
+    return false;
+  }
   return q.Type == Queued::RawMouse ? RouteMouse(q, out) : RouteKey(q, out);
 }
 

@@ -612,6 +612,17 @@ int PostedMessageCount() { return static_cast<int>(S().Queue.size()); }
 
 bool PeekMessage(TMsg& msg, HWND filter, bool remove) {
   auto& s = S();
+  // What the person did meanwhile joins the queue first (without waiting).
+  if (remove && s.Backend && !s.Pumping) {
+    s.Pumping = true;
+    try {
+      s.Backend->PumpEvents(WindowManagerSink(), 0);
+    } catch (...) {
+      s.Pumping = false;
+      throw;
+    }
+    s.Pumping = false;
+  }
   for (size_t i = 0; i < s.Queue.size();) {
     Queued& q = s.Queue[i];
     if (q.Type == Queued::Posted) {
@@ -976,6 +987,13 @@ HWND HitTestPoint(TPoint screen, LRESULT& hit) {
   hit = HTNOWHERE;
   return HitIn(S().TopLevels, screen, stop, hit);
 }
+
+HWND HitTestPointIn(HWND top, TPoint screen, LRESULT& hit) {
+  bool stop = false;
+  hit = HTNOWHERE;
+  if (top == 0 || !IsWindow(top)) return 0;
+  return HitIn(std::vector<HWND>{top}, screen, stop, hit);
+}
 }  // namespace wm
 
 HWND WindowFromPoint(TPoint screen) {
@@ -1027,6 +1045,7 @@ bool ShowWindow(HWND window, int command) {
     case SW_SHOWMINNOACTIVE:
       if (!(w->Style & (WS_MINIMIZE | WS_MAXIMIZE))) w->RestoreBounds = w->Bounds;
       w->Style = (w->Style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+      if (w->Mirrored && s.Backend && !s.FromBackend) s.Backend->SetWindowState(window, kWindowMinimized);
       if (!wasVisible) {
         SendTo(w, WM_SHOWWINDOW, 1, 0);
         w->Style |= WS_VISIBLE;
@@ -1041,6 +1060,7 @@ bool ShowWindow(HWND window, int command) {
     case SW_MAXIMIZE: {
       if (!(w->Style & (WS_MINIMIZE | WS_MAXIMIZE))) w->RestoreBounds = w->Bounds;
       w->Style = (w->Style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+      if (w->Mirrored && s.Backend && !s.FromBackend) s.Backend->SetWindowState(window, kWindowMaximized);
       TRect area;
       TRect in = Insets(*w);
       if (w->Child()) {
@@ -1064,6 +1084,7 @@ bool ShowWindow(HWND window, int command) {
     case SW_SHOWNORMAL: {
       bool was = (w->Style & (WS_MINIMIZE | WS_MAXIMIZE)) != 0;
       w->Style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+      if (was && w->Mirrored && s.Backend && !s.FromBackend) s.Backend->SetWindowState(window, kWindowNormal);
       if (!wasVisible) {
         SendTo(w, WM_SHOWWINDOW, 1, 0);
         if (w->Destroyed) return false;
@@ -1104,6 +1125,7 @@ bool EnableWindow(HWND window, bool enable) {
     w->Style &= ~WS_DISABLED;
   else
     w->Style |= WS_DISABLED;
+  if (w->TopLevel() && w->Mirrored && S().Backend) S().Backend->SetWindowEnabled(window, enable);
   if (!enable) {
     auto& s = S();
     if (s.Focus != 0 && (s.Focus == window || IsChild(window, s.Focus))) {

@@ -54,11 +54,15 @@ using WindowPtr = std::shared_ptr<Window>;
 // A queued entry: a posted message, or raw input routed when it is taken.
 struct Queued {
   TMsg Msg;
-  enum Kind : uint8_t { Posted, RawMouse, RawKey } Type = Posted;
+  // RawToggles: the lock keys' toggle states (VirtualKey bits 0 caps, 1 num, 2 scroll).
+  enum Kind : uint8_t { Posted, RawMouse, RawKey, RawToggles } Type = Posted;
   // Raw mouse: 0 move, 1 down, 2 up, 3 wheel; button; wheel delta.
   int MouseAction = 0;
   TBackendButton Button = bbLeft;
   int32_t Wheel = 0;
+  // The top-level window the back end saw the pointer in (0: not said).
+  HWND Source = 0;
+  bool SourceKnown = false;
   // Raw key.
   uint16_t VirtualKey = 0;
   bool KeyDown = false;
@@ -99,6 +103,10 @@ struct State {
   std::vector<uint32_t> Beeps;
   int64_t PaintedPixels = 0;
   bool FromBackend = false;  // a change reported by the back end is not echoed
+  // The top-level window the back end last said the pointer is in.
+  HWND PointerWindow = 0;
+  bool PointerWindowKnown = false;
+  bool Pumping = false;  // PeekMessage is fetching the back end's input
   // Double clicks.
   HWND LastDownWindow = 0;
   int LastDownButton = -1;
@@ -132,6 +140,8 @@ void DrawFrame(Window& w, TDeviceContext& dc);
 
 // The window at a screen point and its hit-test code (WindowManager.cpp).
 HWND HitTestPoint(TPoint screen, LRESULT& hit);
+// The same within one top-level window (the back end knows the pointer is in it).
+HWND HitTestPointIn(HWND top, TPoint screen, LRESULT& hit);
 // Input routing (WindowInput.cpp).
 bool RouteInput(Queued& q, TMsg& out);
 
