@@ -1,0 +1,185 @@
+// Buttons with pictures: TBitBtn (an owner-drawn push button with a glyph
+// and the standard kinds OK, Cancel, Help, ...) and TSpeedButton (a
+// windowless tool button with groups, Down, AllowAllUp and the flat look).
+//
+// Both draw their glyph with TButtonGlyph: a bitmap holding NumGlyphs
+// pictures side by side for the up, disabled, down and stay-down states; the
+// bitmap's bottom-left pixel is the transparent colour. A missing disabled
+// picture is made from the up one, embossed in the button highlight and
+// shadow colours; missing down and stay-down pictures are the up one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/gfx/Bitmap.h"
+#include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/Controls.h"
+
+namespace plat {
+
+KIV_ENUM(TButtonLayout, blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom)
+KIV_ENUM(TButtonState, bsUp, bsDisabled, bsDown, bsExclusive)
+KIV_ENUM(TButtonStyle, bsAutoDetect, bsWin31, bsNew)
+KIV_ENUM(TBitBtnKind, bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll)
+// 1 to 4.
+using TNumGlyphs = int32_t;
+
+// The glyph and caption of a button: the pictures of each state, the
+// layout of glyph and text, and drawing.
+class TButtonGlyph {
+public:
+  TButtonGlyph();
+  ~TButtonGlyph();
+  TButtonGlyph(const TButtonGlyph&) = delete;
+  TButtonGlyph& operator=(const TButtonGlyph&) = delete;
+
+  TBitmap* Glyph() const { return fOriginal.get(); }
+  void SetGlyph(TBitmap* value);
+  TNumGlyphs NumGlyphs() const { return fNumGlyphs; }
+  void SetNumGlyphs(TNumGlyphs value);
+  // Called when the glyph or the number of pictures changed.
+  TNotifyEvent OnChange() const { return fOnChange; }
+  void SetOnChange(TNotifyEvent value) { fOnChange = std::move(value); }
+  // Drops the pictures made for the states (after a change of the system colours).
+  void ReleaseImages();
+
+  // Lays out glyph and caption in `client` (moved by `offset`), draws them
+  // for `state` and returns the caption's rectangle.
+  TRect Draw(TCanvas& canvas, const TRect& client, TPoint offset, const std::string& caption, TButtonLayout layout,
+             int32_t margin, int32_t spacing, TButtonState state, bool transparent);
+  // The layout alone: where the glyph goes and the caption's rectangle.
+  void CalcLayout(TCanvas& canvas, const TRect& client, TPoint offset, const std::string& caption,
+                  TButtonLayout layout, int32_t margin, int32_t spacing, TPoint& glyphPos, TRect& textBounds);
+
+private:
+  void GlyphChanged(TObject*);
+  const TBitmap* StateImage(TButtonState state);
+
+  std::unique_ptr<TBitmap> fOriginal;
+  std::unique_ptr<TBitmap> fImages[4];
+  TNumGlyphs fNumGlyphs = 1;
+  TNotifyEvent fOnChange;
+};
+
+class TBitBtn : public TButton {
+  KIV_CLASS(TBitBtn, TButton)
+public:
+  explicit TBitBtn(TComponent* owner);
+  ~TBitBtn() override;
+
+  TBitmap* Glyph() const { return fGlyph->Glyph(); }
+  void SetGlyph(TBitmap* value);
+  TBitBtnKind Kind() const;
+  void SetKind(TBitBtnKind value);
+  TButtonLayout Layout() const { return fLayout; }
+  void SetLayout(TButtonLayout value);
+  int32_t Margin() const { return fMargin; }
+  void SetMargin(int32_t value);
+  TNumGlyphs NumGlyphs() const { return fGlyph->NumGlyphs(); }
+  void SetNumGlyphs(TNumGlyphs value);
+  int32_t Spacing() const { return fSpacing; }
+  void SetSpacing(int32_t value);
+  TButtonStyle Style() const { return fStyle; }
+  void SetStyle(TButtonStyle value);
+  // Close closes the form, Help asks for the help context, the others click.
+  void Click() override;
+
+  // Stored predicates: a standard kind writes none of its own values.
+  bool IsCustom() const { return Kind() == bkCustom; }
+  bool IsCustomCaption() const;
+
+protected:
+  void CreateParams(TCreateParams& params) override;
+  void SetButtonStyle(bool isDefault) override;
+  // Paints the button for a draw request of its window.
+  virtual void DrawItem(const TDrawItemStruct& item);
+  void CNDrawItem(TWMDrawItem& message);
+  void CNMeasureItem(TWMMeasureItem& message);
+  void CMFontChanged(TMessage& message);
+  void CMEnabledChanged(TMessage& message);
+  void WMLButtonDblClk(TWMMouse& message);
+
+private:
+  void GlyphChanged(TObject*);
+
+  std::unique_ptr<TButtonGlyph> fGlyph;
+  std::unique_ptr<TControlCanvas> fCanvas;
+  TButtonStyle fStyle = bsAutoDetect;
+  mutable TBitBtnKind fKind = bkCustom;
+  TButtonLayout fLayout = blGlyphLeft;
+  int32_t fSpacing = 4;
+  int32_t fMargin = -1;
+  bool fIsFocused = false;
+  bool fModifiedGlyph = false;
+};
+
+class TSpeedButton : public TGraphicControl {
+  KIV_CLASS(TSpeedButton, TGraphicControl)
+public:
+  explicit TSpeedButton(TComponent* owner);
+  ~TSpeedButton() override;
+
+  bool AllowAllUp() const { return fAllowAllUp; }
+  void SetAllowAllUp(bool value);
+  int32_t GroupIndex() const { return fGroupIndex; }
+  void SetGroupIndex(int32_t value);
+  bool Down() const { return fDown; }
+  void SetDown(bool value);
+  bool Flat() const { return fFlat; }
+  void SetFlat(bool value);
+  TBitmap* Glyph() const { return fGlyph->Glyph(); }
+  void SetGlyph(TBitmap* value);
+  TButtonLayout Layout() const { return fLayout; }
+  void SetLayout(TButtonLayout value);
+  int32_t Margin() const { return fMargin; }
+  void SetMargin(int32_t value);
+  TNumGlyphs NumGlyphs() const { return fGlyph->NumGlyphs(); }
+  void SetNumGlyphs(TNumGlyphs value);
+  int32_t Spacing() const { return fSpacing; }
+  void SetSpacing(int32_t value);
+  // The state the button shows (up, disabled, down while pressed, exclusive when down).
+  TButtonState State() const { return fState; }
+  void Click() override;
+
+protected:
+  void Loaded() override;
+  void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override;
+  void Paint() override;
+  void CMButtonPressed(TCMButtonPressed& message);
+  void CMDialogChar(TWMKey& message);
+  void CMEnabledChanged(TMessage& message);
+  void CMFontChanged(TMessage& message);
+  void CMTextChanged(TMessage& message);
+  void CMSysColorChange(TMessage& message);
+  void CMMouseEnter(TMessage& message);
+  void CMMouseLeave(TMessage& message);
+  void WMLButtonDblClk(TWMMouse& message);
+
+  TButtonState fState = bsUp;
+
+private:
+  void GlyphChanged(TObject*);
+  void UpdateExclusive();
+  void UpdateTracking();
+
+  std::unique_ptr<TButtonGlyph> fGlyph;
+  int32_t fGroupIndex = 0;
+  bool fDown = false;
+  bool fDragging = false;
+  bool fAllowAllUp = false;
+  TButtonLayout fLayout = blGlyphLeft;
+  int32_t fSpacing = 4;
+  int32_t fMargin = -1;
+  bool fFlat = false;
+  bool fMouseInControl = false;
+};
+
+// The stay-down pattern of speed buttons: a checkerboard of the face and
+// highlight colours (shared, made on first use).
+TBitmap* ButtonPatternBitmap();
+
+}  // namespace plat

@@ -1,0 +1,102 @@
+// The package frame of the standard controls: its information record and
+// its modules in order. The start-up step of each module registers its
+// control classes for streaming (so forms that name them can be read from
+// text); the shut-down step takes them out again. Listed last among the
+// sources.
+#include <iterator>
+#include <vector>
+
+#include "platform/core/Modules.h"
+#include "platform/stdctrls/Buttons.h"
+#include "platform/stdctrls/ComCtrls.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/Mask.h"
+#include "platform/stdctrls/ScrollBox.h"
+#include "platform/stdctrls/Spin.h"
+#include "platform/stdctrls/StdCtrls.h"
+
+namespace {
+
+using plat::TClassInfo;
+
+// The classes of each module. Function-local, because the steps run from
+// the library's constructor (before dynamic initialisation may have run).
+template <int Module>
+const std::vector<const TClassInfo*>& ModuleClasses();
+
+template <>
+const std::vector<const TClassInfo*>& ModuleClasses<0>() {
+  static const std::vector<const TClassInfo*> classes = {
+      &plat::TLabel::StaticClass(),    &plat::TEdit::StaticClass(),        &plat::TMemo::StaticClass(),
+      &plat::TButton::StaticClass(),   &plat::TCheckBox::StaticClass(),    &plat::TRadioButton::StaticClass(),
+      &plat::TListBox::StaticClass(),  &plat::TComboBox::StaticClass(),    &plat::TGroupBox::StaticClass(),
+      &plat::TScrollBar::StaticClass(),
+  };
+  return classes;
+}
+
+template <>
+const std::vector<const TClassInfo*>& ModuleClasses<1>() {
+  static const std::vector<const TClassInfo*> classes = {
+      &plat::TPanel::StaticClass(), &plat::TBevel::StaticClass(),      &plat::TShape::StaticClass(),
+      &plat::TImage::StaticClass(), &plat::TRadioGroup::StaticClass(),
+  };
+  return classes;
+}
+
+template <>
+const std::vector<const TClassInfo*>& ModuleClasses<2>() {
+  static const std::vector<const TClassInfo*> classes = {&plat::TBitBtn::StaticClass(),
+                                                         &plat::TSpeedButton::StaticClass()};
+  return classes;
+}
+
+template <>
+const std::vector<const TClassInfo*>& ModuleClasses<3>() {
+  static const std::vector<const TClassInfo*> classes = {&plat::TMaskEdit::StaticClass()};
+  return classes;
+}
+
+template <>
+const std::vector<const TClassInfo*>& ModuleClasses<4>() {
+  static const std::vector<const TClassInfo*> classes = {&plat::TStatusBar::StaticClass()};
+  return classes;
+}
+
+template <>
+const std::vector<const TClassInfo*>& ModuleClasses<5>() {
+  static const std::vector<const TClassInfo*> classes = {&plat::TSpinButton::StaticClass(),
+                                                         &plat::TSpinEdit::StaticClass()};
+  return classes;
+}
+
+template <>
+const std::vector<const TClassInfo*>& ModuleClasses<6>() {
+  static const std::vector<const TClassInfo*> classes = {&plat::TScrollBox::StaticClass()};
+  return classes;
+}
+
+template <int Module>
+void StartUp() {
+  for (const TClassInfo* cls : ModuleClasses<Module>()) plat::RegisterClass(*cls);
+}
+
+template <int Module>
+void ShutDown() {
+  for (const TClassInfo* cls : ModuleClasses<Module>()) plat::UnRegisterClass(*cls);
+}
+
+constexpr plat::TUnitEntry kUnits[] = {
+    {"StdCtrls", &StartUp<0>, &ShutDown<0>}, {"ExtCtrls", &StartUp<1>, &ShutDown<1>},
+    {"Buttons", &StartUp<2>, &ShutDown<2>},  {"Mask", &StartUp<3>, &ShutDown<3>},
+    {"ComCtrls", &StartUp<4>, &ShutDown<4>}, {"Spin", &StartUp<5>, &ShutDown<5>},
+    {"ScrollBox", &StartUp<6>, &ShutDown<6>},
+};
+
+constexpr plat::TPackageInfo kPackage = {
+    "plat_stdctrls", plat::puAnyTime, nullptr, 0, kUnits, static_cast<uint32_t>(std::size(kUnits)), nullptr,
+};
+
+}  // namespace
+
+KIV_PACKAGE(kPackage)
