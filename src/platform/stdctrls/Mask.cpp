@@ -360,8 +360,10 @@ void TCustomMaskEdit::ValidateEdit() {
   if (Valid(EditText(), bad)) return;
   if (!Designing()) {
     TObjectGuard guard(this);
+    fReEnter = true;
     SetFocus();
     if (guard.Destroyed()) return;
+    fReEnter = false;
   }
   std::vector<std::string> cells = Cells(EditText());
   size_t byte = 0;
@@ -451,7 +453,8 @@ void TCustomMaskEdit::KeyPress(char32_t& key) {
 }
 
 void TCustomMaskEdit::CMEnter(TMessage& message) {
-  fOldValue = EditText();
+  // Coming back after a failed validation keeps the text to go back to.
+  if (!fReEnter) fOldValue = EditText();
   DispatchInherited(TCustomMaskEdit::StaticClass(), message);
   if (IsMasked() && !AutoSelect()) CheckCursor();
 }

@@ -92,6 +92,7 @@ private:
   char fBlank = DefaultBlank;
   bool fSave = true;
   bool fSettingEditText = false;
+  bool fReEnter = false;  // the focus comes back after a failed validation
   std::string fOldValue;
 };
 
