@@ -1,15 +1,18 @@
 // The demo application: loads the packages, streams a small component tree
 // through the binary form and back, then shows its forms. Headless (the
 // default without a display) it plays a click on the main form, writes one
-// PNG per form into demo-output/ and exits; with --interactive the message
-// loop keeps running until the main form is closed.
+// PNG per form into demo-output/ and exits; with a display it shows each form
+// in a window for a moment on the way. With --interactive the message loop
+// keeps running until the main form is closed.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "DemoControls.h"
+#include "Gallery.h"
 #include "foundation/Kivforms.h"
 #include "platform/backends/Backend.h"
 #include "platform/core/Exceptions.h"
@@ -196,6 +199,17 @@ void StreamAComponentTree() {
   if (before != after) throw EStreamError("The component tree did not survive the binary form");
 }
 
+// In windows, lets the person see what is on the screen for a moment.
+void ShowBriefly(bool windows) {
+  if (!windows) return;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+  while (std::chrono::steady_clock::now() < until && !Application->Terminated()) {
+    Application->ProcessMessages();
+    WaitMessage(20);
+  }
+  Application->ProcessMessages();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,19 +225,24 @@ int main(int argc, char** argv) {
     TDemoMainForm* main = nullptr;
     Application->CreateForm(main);
     main->Show();
-    bool person = Backend().Interactive();
-    std::printf("Forms: back end %s%s\n", Backend().Name().c_str(), interactive || person ? ", interactive" : "");
-    if (interactive || person) {
+    bool windows = Backend().Interactive();
+    std::printf("Forms: back end %s%s\n", Backend().Name().c_str(), interactive ? ", interactive" : "");
+    if (interactive) {
       Application->Run();
       return 0;
     }
-    // Headless: a real click on the button, then one picture per form.
+    // A real click on the button, then one picture per form. In windows each
+    // form stays on the screen a moment; the script still answers.
+    ForceScript(true);
+    ShowBriefly(windows);
     mkdir("demo-output", 0755);
     input::ClickControl(main->Button());
+    ShowBriefly(windows);
     main->SaveToPng("demo-output/MainForm.png");
     std::printf("  MainForm.png: %s\n", main->Counter()->Caption().c_str());
     std::string aboutFont;
     Automation().OnModalForm("TDemoAboutForm", [&](TCustomForm& form) {
+      ShowBriefly(windows);
       aboutFont = form.Font()->Name() + " " + std::to_string(form.Font()->Size());
       form.SaveToPng("demo-output/AboutForm.png");
       auto* ok = form.FindComponentOf<TControl>("OkButton");
@@ -231,13 +250,28 @@ int main(int argc, char** argv) {
     });
     main->ShowAbout();
     std::printf("  AboutForm.png: font %s (its resource says Courier New)\n", aboutFont.c_str());
-    Automation().OnModalForm("TMessageForm", [](TCustomForm& form) {
+    Automation().OnModalForm("TMessageForm", [&](TCustomForm& form) {
+      ShowBriefly(windows);
       form.SaveToPng("demo-output/MessageDialog.png");
       input::PressKey(VK_RETURN);
     });
     TModalResult answer = MessageDlg("Save the demo pictures?", mtConfirmation, {mbYes, mbNo}, 0);
     std::printf("  MessageDialog.png: answered %s by the Return key\n", answer == mrYes ? "Yes" : "No");
-    std::printf("Wrote 3 pictures to demo-output/ (%zu questions asked and answered)\n",
+    int pictures = 3;
+    std::printf("Gallery:\n");
+    for (const TGalleryPage& page : GalleryPages()) {
+      TForm* form = page.Create(Application);
+      TObjectGuard guard(form);
+      form->Show();
+      input::Settle();
+      ShowBriefly(windows);
+      std::string file = std::string("demo-output/") + page.Name + ".png";
+      form->SaveToPng(file);
+      std::printf("  %s.png\n", page.Name);
+      ++pictures;
+      if (!guard.Destroyed()) delete form;
+    }
+    std::printf("Wrote %d pictures to demo-output/ (%zu questions asked and answered)\n", pictures,
                 Automation().Questions().size());
     return 0;
   } catch (const Exception& e) {

@@ -88,9 +88,9 @@ public:
 
   // Back ends of a real window system also report the following; each has
   // a default that ignores it, so a sink may leave them out.
-  // The top-level window the pointer is in (0: none of the program's); the
-  // mouse events that follow are hit-tested within it, since the window
-  // system's stacking decides what is under the pointer.
+  // The top-level window the pointer is in (0: none of the program's), said
+  // before each mouse event: the event is hit-tested within it, since the
+  // window system's stacking decides what is under the pointer.
   virtual void PointerIn(HWND window) { (void)window; }
   // The toggle states of the lock keys as the keyboard has them now (for
   // example when the program gets the focus), in order with the keys.

@@ -141,7 +141,12 @@ void Atoms::Intern(Display* d) {
 
 TX11Backend::Impl::Impl(const TX11Options& options) : Options(options) {
   const char* name = options.Display.empty() ? nullptr : options.Display.c_str();
-  Dpy = XOpenDisplay(name);
+  // A server busy closing other connections may turn a new one away for a
+  // moment: a few tries before giving up.
+  for (int attempt = 0; attempt < 5 && Dpy == nullptr; ++attempt) {
+    if (attempt > 0) usleep(40000);
+    Dpy = XOpenDisplay(name);
+  }
   if (Dpy == nullptr) {
     const char* env = std::getenv("DISPLAY");
     std::string shown = name ? name : env ? env : "";

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Filer.h"
-#include "platform/core/FormStream.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Stream.h"
+#include "platform/core/TextForm.h"
 #include "platform/gfx/Png.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Automation.h"
@@ -283,15 +286,86 @@ void TCustomForm::Init() {
   if (Screen) Screen->AddForm(this);
 }
 
-void TCustomForm::ReadFormResources(const TClassInfo& formClass) {
-  fBuildingClass = &formClass;
+namespace {
+
+// Reads a form resource into a form whose derived part is still being
+// constructed: events bind to the published methods of the class being
+// built, and the method's object is the form itself (the classes of a form
+// derive singly from TObject, so the address is the same whichever class
+// looks at it) without a cast to a class the object is not yet.
+class TFormResourceReader : public TReader {
+public:
+  TFormResourceReader(TStream& stream, const TClassInfo& formClass) : TReader(stream), fClass(formClass) {}
+
+protected:
+  TMethod FindMethod(TComponent* root, const std::string& methodName) override {
+    const TMethodEntry* entry = root != nullptr ? FindMethodEntry(fClass, methodName) : nullptr;
+    if (entry == nullptr) return TReader::FindMethod(root, methodName);
+    TMethod method;
+    method.Data = root;
+    method.Self = static_cast<void*>(static_cast<TObject*>(root));
+    std::memcpy(method.Code, entry->Code, sizeof method.Code);
+    method.Thunk = entry->Thunk;
+    method.Signature = entry->Signature;
+    return method;
+  }
+
+private:
+  const TClassInfo& fClass;
+};
+
+std::string UpperName(const char* name) {
+  std::string s = name;
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void ReadOneResource(const TResourceEntry& entry, TCustomForm* form, const TClassInfo& formClass) {
   try {
-    if (!InitInheritedComponent(this, TForm::StaticClass()))
-      throw EResNotFound("Resource " + std::string(formClass.Name) + " not found");
+    std::string binary;
+    const void* data = entry.Data;
+    size_t size = entry.Size;
+    if (size < 4 || std::memcmp(data, "TPF0", 4) != 0) {
+      binary = ObjectTextToBinary(std::string_view(reinterpret_cast<const char*>(entry.Data), entry.Size));
+      data = binary.data();
+      size = binary.size();
+    }
+    TReadOnlyMemoryStream stream(data, static_cast<int64_t>(size));
+    TFormResourceReader reader(stream, formClass);
+    reader.ReadRootComponent(form);
+  } catch (Exception& e) {
+    e.SetMessage("Form resource " + std::string(entry.Name) + ": " + e.Message());
+    throw;
+  }
+}
+
+}  // namespace
+
+void TCustomForm::ReadFormResources(const TClassInfo& formClass) {
+  // The resources of the classes below TForm down to the form's own, the
+  // ancestors' first (an inherited form gets their components, then its changes).
+  std::vector<const TClassInfo*> chain;
+  for (const TClassInfo* c = &formClass; c != nullptr && c != &TForm::StaticClass() && c != &TCustomForm::StaticClass();
+       c = c->Parent)
+    chain.push_back(c);
+  fBuildingClass = &formClass;
+  bool found = false;
+  BeginGlobalLoading();
+  try {
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      const TResourceEntry* entry = FindResource(nullptr, UpperName((*it)->Name), rkForm);
+      if (entry == nullptr) continue;
+      ReadOneResource(*entry, this, formClass);
+      found = true;
+    }
+    if (!found) throw EResNotFound("Resource " + std::string(formClass.Name) + " not found");
+    NotifyGlobalLoading();
   } catch (...) {
+    EndGlobalLoading();
     fBuildingClass = nullptr;
     throw;
   }
+  EndGlobalLoading();
   fBuildingClass = nullptr;
 }
 
@@ -317,14 +391,14 @@ void TCustomForm::ForgetForm() {
     fMenu->RemoveFreeNotification(this);
     fMenu = nullptr;
   }
-  if (fFormStyle == fsMDIChild && Application && Application->MainForm()) {
-    TCustomForm* main = Application->MainForm();
+  if (TCustomForm* main = fMDIParent) {
+    fMDIParent = nullptr;
     main->fMDIChildren.erase(std::remove(main->fMDIChildren.begin(), main->fMDIChildren.end(), this),
                              main->fMDIChildren.end());
     if (main->fActiveMDIChild == this) main->fActiveMDIChild = nullptr;
   }
-  for (TCustomForm* child : fMDIChildren)
-    if (child->fFormStyle == fsMDIChild) child->fFormStyle = fsNormal;
+  // The children's windows go with the client window; they forget their parent.
+  for (TCustomForm* child : fMDIChildren) child->fMDIParent = nullptr;
   fMDIChildren.clear();
   fActiveMDIChild = nullptr;
   if (Screen) Screen->RemoveForm(this);
@@ -545,6 +619,11 @@ void TCustomForm::CreateWnd() {
   if (fFormStyle == fsMDIForm && !Designing()) CreateClientWindow();
   if (fFormStyle == fsMDIChild && !Designing() && Application && Application->MainForm()) {
     TCustomForm* main = Application->MainForm();
+    if (fMDIParent != nullptr && fMDIParent != main) {
+      auto& old = fMDIParent->fMDIChildren;
+      old.erase(std::remove(old.begin(), old.end(), this), old.end());
+    }
+    fMDIParent = main;
     if (std::find(main->fMDIChildren.begin(), main->fMDIChildren.end(), this) == main->fMDIChildren.end())
       main->fMDIChildren.insert(main->fMDIChildren.begin(), this);
   }
@@ -596,6 +675,12 @@ void TCustomForm::SetFormStyle(TFormStyle value) {
   if (fFormStyle == value) return;
   if (value == fsMDIChild && Position() == poDesigned && !Loading()) SetPosition(poDefault);
   bool recreate = value == fsMDIChild || fFormStyle == fsMDIChild || value == fsMDIForm || fFormStyle == fsMDIForm;
+  if (fFormStyle == fsMDIChild && fMDIParent != nullptr) {
+    auto& list = fMDIParent->fMDIChildren;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (fMDIParent->fActiveMDIChild == this) fMDIParent->fActiveMDIChild = nullptr;
+    fMDIParent = nullptr;
+  }
   fFormStyle = value;
   if (!HandleAllocated()) return;
   if (recreate) {
@@ -734,7 +819,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
       HWND h = Handle();
       if (fFormStyle == fsMDIChild) {
         ShowWindow(h, fWindowState == wsMaximized ? SW_MAXIMIZE : SW_SHOWNA);
-        if (Application && Application->MainForm()) Application->MainForm()->ActivateMDIChild(this);
+        if (fMDIParent != nullptr) fMDIParent->ActivateMDIChild(this);
       } else if (fWindowState == wsNormal) {
         ShowWindow(h, SW_SHOW);
       } else {
@@ -748,8 +833,8 @@ void TCustomForm::CMShowingChanged(TMessage&) {
       }
       if (guard.Destroyed()) return;
       if (HandleAllocated()) ShowWindow(Handle(), SW_HIDE);
-      if (fFormStyle == fsMDIChild && Application && Application->MainForm()) {
-        TCustomForm* main = Application->MainForm();
+      if (fFormStyle == fsMDIChild && fMDIParent != nullptr) {
+        TCustomForm* main = fMDIParent;
         if (main->fActiveMDIChild == this) {
           main->fActiveMDIChild = nullptr;
           for (TCustomForm* other : main->fMDIChildren)
@@ -850,9 +935,8 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
   if (fDesigner == nullptr) fActiveControl = control != this ? control : nullptr;
   if (control != this && control != nullptr) control->FreeNotification(this);
   if (Screen) Screen->SetActiveState(this, control);
-  if (fFormStyle == fsMDIChild && Application && Application->MainForm() &&
-      Application->MainForm()->fActiveMDIChild != this)
-    Application->MainForm()->ActivateMDIChild(this);
+  if (fFormStyle == fsMDIChild && fMDIParent != nullptr && fMDIParent->fActiveMDIChild != this)
+    fMDIParent->ActivateMDIChild(this);
   if (control == nullptr || control->ControlState().Contains(csFocusing)) return false;
   TObjectGuard guard(control);
   TObjectGuard formGuard(this);
@@ -1309,8 +1393,7 @@ void TCustomForm::PaintCaption(HDC dc) {
   canvas.Font()->SetSize(8);
   canvas.Font()->SetStyle({fsBold});
   bool active = GetActiveWindow() == Handle() ||
-                (fFormStyle == fsMDIChild && Application && Application->MainForm() &&
-                 Application->MainForm()->fActiveMDIChild == this);
+                (fFormStyle == fsMDIChild && fMDIParent != nullptr && fMDIParent->fActiveMDIChild == this);
   canvas.Font()->SetColor(active ? clCaptionText : clInactiveCaptionText);
   int32_t textLeft = frame + 4;
   if ((style & WS_SYSMENU) && !(exStyle & WS_EX_TOOLWINDOW) && fBorderStyle != bsDialog) textLeft += 16;

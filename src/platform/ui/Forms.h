@@ -360,6 +360,7 @@ private:
   HWND fClientHandle = 0;
   std::vector<TCustomForm*> fMDIChildren;  // MDI parent: its children, most recently active first
   TCustomForm* fActiveMDIChild = nullptr;
+  TCustomForm* fMDIParent = nullptr;  // MDI child: the main form whose client window holds it
   TDesignerHook* fDesigner = nullptr;
   std::unique_ptr<TControlCanvas> fCanvas;
   TNotifyEvent fOnActivate;

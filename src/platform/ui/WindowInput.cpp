@@ -6,7 +6,6 @@
 // focus window and update the keyboard state table. Window changes made by
 // the person (move, resize, close box, focus) are applied directly.
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/backends/Backend.h"
@@ -95,8 +94,10 @@ private:
     q.Wheel = wheel;
     q.Msg.time = GetTickCount64();
     q.Msg.pt = {x, y};
+    // Said for one event: input injected by a program is hit-tested on the whole screen.
     q.Source = S().PointerWindow;
     q.SourceKnown = S().PointerWindowKnown;
+    S().PointerWindowKnown = false;
     S().Queue.push_back(std::move(q));
   }
 };

@@ -53,7 +53,10 @@ bool WaitEvent(Display* d, int type, ::Window window, XEvent& ev, const std::fun
 std::unique_ptr<TTestDisplay> TTestDisplay::Open(const std::string& name, std::string& error) {
   InitThreadsOnce();
   auto impl = std::make_unique<Impl>();
-  impl->Dpy = XOpenDisplay(name.c_str());
+  for (int attempt = 0; attempt < 10 && impl->Dpy == nullptr; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    impl->Dpy = XOpenDisplay(name.c_str());
+  }
   if (impl->Dpy == nullptr) {
     error = "cannot open the X display \"" + name + "\"";
     return nullptr;
@@ -442,7 +445,11 @@ struct TClipboardOwner::Impl {
   std::atomic<int> Served{0};
 
   void Run() {
-    Display* d = XOpenDisplay(DisplayName.c_str());
+    Display* d = nullptr;
+    for (int attempt = 0; attempt < 10 && d == nullptr; ++attempt) {
+      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      d = XOpenDisplay(DisplayName.c_str());
+    }
     if (d == nullptr) return;
     ::Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(d, w, PropertyChangeMask);
