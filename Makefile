@@ -9,6 +9,10 @@ else
 BUILD_DIR ?= build
 endif
 JOBS ?= $(shell nproc)
+# ccache hashes paths relative to the tree, so clones in other folders (CI's)
+# share what an earlier build compiled.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= true
 
 .PHONY: all deps configure build demo test bench headers clean fuzz
 

@@ -83,6 +83,18 @@ TEST_F(Kivdbacc, LocalQueryAndDesignTime) {
   EXPECT_EQ(free->DatabaseName(), fProgramDir);
 }
 
+// Runs the protected Loaded of a database that was not read from a form: a
+// member pointer named through a derived class reaches it on the object as it is.
+void CallLoaded(TLocalDatabase* database) {
+  struct Access : TLocalDatabase {
+    static void Call(TLocalDatabase* d) {
+      void (TLocalDatabase::*loaded)() = &Access::Loaded;
+      (d->*loaded)();
+    }
+  };
+  Access::Call(database);
+}
+
 TEST_F(Kivdbacc, LocalDatabaseParamsAndLoaded) {
   auto* db = new TLocalDatabase(fOwner.get());
   EXPECT_EQ(db->DriverName(), "STANDARD");
@@ -105,10 +117,7 @@ TEST_F(Kivdbacc, LocalDatabaseParamsAndLoaded) {
     auto* l = new TLocalDatabase(fOwner.get());
     l->Params()->SetText(c.params);
     l->SetDriverName("OTHER");
-    struct Access : TLocalDatabase {
-      static void CallLoaded(TLocalDatabase* d) { static_cast<Access*>(d)->Loaded(); }
-    };
-    Access::CallLoaded(l);
+    CallLoaded(l);
     EXPECT_EQ(l->Params()->Text(), c.expected);
     EXPECT_EQ(l->DriverName(), "OTHER");  // Loaded leaves the driver alone
     delete l;
@@ -116,10 +125,7 @@ TEST_F(Kivdbacc, LocalDatabaseParamsAndLoaded) {
   // With LocalPath off, Loaded changes nothing.
   db->SetLocalPath(false);
   db->Params()->SetText("Path=/kept\r\n");
-  struct Access : TLocalDatabase {
-    static void CallLoaded(TLocalDatabase* d) { static_cast<Access*>(d)->Loaded(); }
-  };
-  Access::CallLoaded(db);
+  CallLoaded(db);
   EXPECT_EQ(db->Params()->Text(), "Path=/kept\r\n");
   // The local database connects to the program's directory.
   db->SetLocalPath(false);
