@@ -1,10 +1,13 @@
-// Number words for cheques (NumToWords) and the currency label.
+// Number words for cheques (NumToWords) and the currency label, whose
+// caption is always the words of its Value (see the design note of
+// Kivcurlb.h).
 #include "controls/labels/Kivcurlb.h"
 
 #include <cmath>
 
 #include "foundation/Kivconst.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Filer.h"
 #include "platform/core/Format.h"
 #include "platform/core/MathUtils.h"
 
@@ -125,6 +128,94 @@ std::string NumToWords(double amount, const std::string& currencyText, const std
     result[0] = static_cast<char>(result[0] - 'a' + 'A');
   return result;
 }
+
+// ---------------------------------------------------------------------------
+// Class tables.
+
+KIV_BEGIN_CLASS(TCustomCurrencyLabel)
+  b.Declare("CurrFractionFormat", &TCustomCurrencyLabel::CurrFractionFormat,
+            &TCustomCurrencyLabel::SetCurrFractionFormat)
+      .Default(ffHundredths);
+  b.Declare("CurrFractionText", &TCustomCurrencyLabel::CurrFractionText, &TCustomCurrencyLabel::SetCurrFractionText);
+  b.Declare("CurrText", &TCustomCurrencyLabel::CurrText, &TCustomCurrencyLabel::SetCurrText);
+  b.Declare("FirstUpperCase", &TCustomCurrencyLabel::FirstUpperCase, &TCustomCurrencyLabel::SetFirstUpperCase)
+      .Default(true);
+  b.Declare("HandleException", &TCustomCurrencyLabel::HandleException, &TCustomCurrencyLabel::SetHandleException)
+      .Default(true);
+  b.Declare("Value", &TCustomCurrencyLabel::Value, &TCustomCurrencyLabel::SetValue);
+KIV_END_CLASS
+
+KIV_BEGIN_CLASS(TCurrencyLabel)
+  for (const char* name : {"CurrFractionFormat", "CurrFractionText", "CurrText", "FirstUpperCase", "HandleException",
+                           "Value", "AutoSize", "Align", "Alignment", "Color", "DragCursor", "DragMode", "Enabled",
+                           "FocusControl", "Font", "ParentColor", "ParentFont", "ParentShowHint", "PopupMenu",
+                           "ShowAccelChar", "ShowHint", "Transparent", "Visible", "WordWrap", "OnClick", "OnDblClick",
+                           "OnDragDrop", "OnDragOver", "OnEndDrag", "OnMouseDown", "OnMouseMove", "OnMouseUp"})
+    b.Publish(name);
+KIV_END_CLASS
+
+// ---------------------------------------------------------------------------
+// TCustomCurrencyLabel.
+
+TCustomCurrencyLabel::TCustomCurrencyLabel(plat::TComponent* owner) : plat::TCustomLabel(owner) {
+  // The caption is derived: a rename must never replace it by the name.
+  fControlStyle -= plat::csSetCaption;
+  UpdateCaption();
+}
+
+void TCustomCurrencyLabel::SetCurrFractionFormat(TCurrFractionFormat value) {
+  if (fCurrFractionFormat == value) return;
+  fCurrFractionFormat = value;
+  UpdateCaption();
+}
+
+void TCustomCurrencyLabel::SetCurrFractionText(const std::string& value) {
+  if (fCurrFractionText == value) return;
+  fCurrFractionText = value;
+  UpdateCaption();
+}
+
+void TCustomCurrencyLabel::SetCurrText(const std::string& value) {
+  if (fCurrText == value) return;
+  fCurrText = value;
+  UpdateCaption();
+}
+
+void TCustomCurrencyLabel::SetFirstUpperCase(bool value) {
+  if (fFirstUpperCase == value) return;
+  fFirstUpperCase = value;
+  UpdateCaption();
+}
+
+void TCustomCurrencyLabel::SetValue(double value) {
+  // A NaN never equals itself, so assigning one always recomputes (and fails).
+  if (fValue == value) return;
+  fValue = value;
+  UpdateCaption();
+}
+
+void TCustomCurrencyLabel::UpdateCaption() {
+  plat::TControl::SetText(
+      NumToWords(fValue, fCurrText, fCurrFractionText, fCurrFractionFormat, fFirstUpperCase, fHandleException));
+}
+
+void TCustomCurrencyLabel::Loaded() {
+  plat::TCustomLabel::Loaded();
+  UpdateCaption();
+}
+
+void TCustomCurrencyLabel::DefineProperties(plat::TFiler& filer) {
+  plat::TCustomLabel::DefineProperties(filer);
+  filer.DefineProperty(
+      "EmptyCurrText", [this](plat::TReader& r) { if (r.ReadBoolean()) SetCurrText(""); },
+      [](plat::TWriter& w) { w.WriteBoolean(true); }, fCurrText.empty());
+  filer.DefineProperty(
+      "EmptyCurrFractionText", [this](plat::TReader& r) { if (r.ReadBoolean()) SetCurrFractionText(""); },
+      [](plat::TWriter& w) { w.WriteBoolean(true); }, fCurrFractionText.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Module start-up and shut-down.
 
 void KivcurlbStartUp() { AndWord() = LoadStr(16235); }
 
