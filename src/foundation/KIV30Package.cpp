@@ -11,6 +11,8 @@ KIV_RESOURCE_TABLE(kivResources_KIV30);
 namespace kiv {
 // Start-up and shut-down steps, defined by their modules. A module that
 // brings a step declares it here and names it in its row below.
+void KivbtnStartUp();
+void KivbtnShutDown();
 void KivcurlbStartUp();
 void KivcurlbShutDown();
 }  // namespace kiv
@@ -24,7 +26,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Stopform", nullptr, nullptr},
     {"Kivwav", nullptr, nullptr},
     {"Kivmem", nullptr, nullptr},
-    {"Kivbtn", nullptr, nullptr},  // start-up: creates the module-wide list; shut-down frees it
+    {"Kivbtn", &kiv::KivbtnStartUp, &kiv::KivbtnShutDown},  // start-up: creates the module-wide list; shut-down frees it
     {"Kivexctl", nullptr, nullptr},
     {"Kivutilm", nullptr, nullptr},
     {"Kivutilg", nullptr, nullptr},

@@ -1,0 +1,507 @@
+// Picture buttons: buttons that show any picture (bitmap, icon, metafile)
+// beside a caption.
+//
+// Design note
+// -----------
+// Two families share one glyph engine. TCustomPicSpeedBtn (published as
+// TPicSpeedBtn) is a windowless speed button with groups, a stay-down state,
+// cancellable presses and clicks and a hook for descendants (ValidClick);
+// TRepSpeedBtn repeats while held, TToggleBtn is an on/off button of its own
+// group. TPicBtn is an owner-drawn push button with focus, default and cancel
+// behaviour. Every navigation button of the data-aware package derives from
+// TCustomPicSpeedBtn, so its protected contract (the hooks and the Set/Get
+// accessors below) is kept stable.
+//
+// TkivButtonGlyph turns the picture, a horizontal strip of NumGlyphs images
+// (up, disabled, down, stay-down), into the image of each button state. The
+// images are built lazily, the first time a state is painted, and live in
+// process-wide image lists shared by all glyphs of one size (TGlyphCache, a
+// list of TGlyphList); freed slots are reused, a list whose last slot goes is
+// freed, and the cache goes with the last glyph. The stay-down checkerboard
+// is a TBrushPattern per face colour, counted by the buttons that use it and
+// kept in a module-wide list that the module's start-up step creates.
+//
+// Clicks run in the order BeforeClick (may cancel), ValidClick (descendants
+// act there), OnClick. A press may be cancelled by BeforeMouseDown; the
+// release that follows is then swallowed too.
+//
+// Three rules differ from a literal reading of the classic buttons, because
+// the literal one breaks: every toggle button gets a group index no other
+// button has (not the tick count, which repeats within a millisecond); a
+// button released by another member of its group also clears its Down; and
+// NumGlyphs is written with the form whenever it differs from what the
+// picture implies, so a loaded form shows the same images.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Event.h"
+#include "platform/core/TypeInfo.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/ImageList.h"
+#include "platform/gfx/Picture.h"
+#include "platform/stdctrls/Buttons.h"
+#include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Timer.h"
+
+namespace kiv {
+
+KIV_ENUM(TkivButtonLayout, ablGlyphLeft, ablGlyphRight, ablGlyphTop, ablGlyphBottom, ablGlyphCenter, ablGlyphTiled)
+KIV_ENUM(TkivButtonStyle, absAutoDetect, absNew, absWin31, absThin, absThinBlack)
+KIV_ENUM(TTextStyle, tsNormal, tsRaised, tsLowered)
+// 1 to 4 images in the strip.
+using TNumGlyphs = int32_t;
+// The state a button shows; the ordinals index the strip (up, disabled,
+// down while pressed, exclusive = stays down in its group).
+using TButtonState = plat::TButtonState;
+
+using TCancelEvent = plat::TEvent<void(plat::TObject* Sender, bool& Cancel)>;
+using TMouseCancelEvent = plat::TEvent<void(plat::TObject* Sender, plat::TMouseButton Button,
+                                            plat::TShiftState Shift, int32_t X, int32_t Y, bool& Cancel)>;
+
+// True when the active window of the program is one of its top-level windows,
+// i.e. the program is in the foreground. The hover look follows the pointer
+// only then.
+bool kivForegroundTask();
+
+// ---------------------------------------------------------------------------
+// Shared image storage.
+
+// An image list of one glyph size whose slots are handed out and taken back.
+class TGlyphList : public plat::TCustomImageList {
+  KIV_CLASS(TGlyphList, plat::TCustomImageList)
+public:
+  TGlyphList(int32_t width, int32_t height);
+
+  // Stores `image` opaque in the first free slot (or a new one); returns the slot.
+  int AddGlyph(plat::TBitmap* image);
+  // Stores `image` with the pixels of `maskColor` transparent.
+  int AddMaskedGlyph(plat::TBitmap* image, plat::TColor maskColor);
+  // Gives the slot back for reuse.
+  void RemoveGlyph(int index);
+  // Slots in use.
+  int UsedCount() const { return fCount; }
+
+private:
+  int AllocateSlot();
+
+  std::vector<bool> fUsed;
+  int fCount = 0;
+};
+
+// The process-wide set of glyph lists, one per glyph size.
+class TGlyphCache {
+public:
+  TGlyphCache() = default;
+  TGlyphCache(const TGlyphCache&) = delete;
+  TGlyphCache& operator=(const TGlyphCache&) = delete;
+
+  // The list for that size (the most recently added first), created when missing.
+  TGlyphList* GetList(int32_t width, int32_t height);
+  // Hands a list back; a list without used slots is freed.
+  void ReturnList(TGlyphList* list);
+  bool Empty() const { return fLists.empty(); }
+  int ListCount() const { return static_cast<int>(fLists.size()); }
+
+  // The cache of the process, nullptr while no glyph needs it.
+  static TGlyphCache* Instance();
+
+private:
+  std::vector<std::unique_ptr<TGlyphList>> fLists;
+};
+
+// The 8 x 8 stay-down checkerboard of one face colour: the face colour with
+// every pixel whose coordinates have the same parity in clBtnHighlight.
+// Shared per colour and counted by its users.
+class TBrushPattern {
+public:
+  // The pattern of `faceColor`, made when missing; the caller holds one reference.
+  static TBrushPattern* Acquire(plat::TColor faceColor);
+  // Drops one reference; the last one frees the pattern.
+  void Release();
+
+  plat::TColor FaceColor() const { return fFaceColor; }
+  plat::TBitmap* Bitmap() const { return fBitmap.get(); }
+  int RefCount() const { return fRefCount; }
+  // Patterns alive in the process.
+  static int LiveCount();
+
+private:
+  explicit TBrushPattern(plat::TColor faceColor);
+  ~TBrushPattern();
+  TBrushPattern(const TBrushPattern&) = delete;
+  TBrushPattern& operator=(const TBrushPattern&) = delete;
+
+  plat::TColor fFaceColor;
+  std::unique_ptr<plat::TBitmap> fBitmap;
+  int fRefCount = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The glyph engine.
+
+class TkivButtonGlyph {
+public:
+  explicit TkivButtonGlyph(plat::TColor faceColor = plat::clBtnFace);
+  ~TkivButtonGlyph();
+  TkivButtonGlyph(const TkivButtonGlyph&) = delete;
+  TkivButtonGlyph& operator=(const TkivButtonGlyph&) = delete;
+
+  // The strip (owned); assigning copies the source.
+  plat::TPicture* Picture() const { return fPicture.get(); }
+  void SetPicture(plat::TPicture* value);
+  // Pixels of this colour are not part of the glyph. Taken from the picture
+  // until set explicitly.
+  plat::TColor TransparentColor() const { return fTransparentColor; }
+  void SetTransparentColor(plat::TColor value);
+  bool IsTransColorStored() const { return fTransColorSet; }
+  TNumGlyphs NumGlyphs() const { return fNumGlyphs; }
+  // Values below 1 are ignored.
+  void SetNumGlyphs(TNumGlyphs value);
+  // What the picture implies: width div height when that is 1 to 4, else 1.
+  TNumGlyphs ImpliedNumGlyphs() const;
+  // The button's colour, shown where the picture is transparent.
+  plat::TColor FaceColor() const { return fFaceColor; }
+  void SetFaceColor(plat::TColor value);
+  // Size of one image of the strip ((0, 0) without a picture).
+  plat::TPoint GlyphSize() const;
+  bool HasGraphic() const;
+
+  // Builds the image of `state` when missing; its slot, or -1 without a picture.
+  int CreateButtonGlyph(TButtonState state);
+  // Drops the four images.
+  void ReleaseImages();
+  // The slot of a state's image (-1 = not built).
+  int ImageIndex(TButtonState state) const { return fIndexes[state]; }
+  TGlyphList* GlyphList() const { return fGlyphList; }
+
+  // Where the glyph goes in `client` and the caption's rectangle.
+  void CalcLayout(plat::TCanvas& canvas, const plat::TRect& client, const std::string& caption,
+                  TkivButtonLayout layout, int32_t margin, int32_t spacing, plat::TPoint& glyphPos,
+                  plat::TRect& textBounds);
+  // Paints the image of `state` at `pos`, or tiled over `tileRect`.
+  void DrawGlyph(plat::TCanvas& canvas, plat::TPoint pos, TButtonState state, bool tiled,
+                 const plat::TRect& tileRect);
+  // Paints the caption into `r` in the look of `state`.
+  void DrawCaption(plat::TCanvas& canvas, const std::string& caption, const plat::TRect& r, TButtonState state,
+                   bool disabledShadow, TTextStyle textStyle);
+  // Lays out in `client`, paints glyph and caption; returns the caption's rectangle.
+  plat::TRect Draw(plat::TCanvas& canvas, const plat::TRect& client, const plat::TRect& tileRect,
+                   const std::string& caption, TkivButtonLayout layout, int32_t margin, int32_t spacing,
+                   TButtonState state, bool disabledShadow, TTextStyle textStyle);
+
+  plat::TNotifyEvent OnChange() const { return fOnChange; }
+  void SetOnChange(plat::TNotifyEvent value) { fOnChange = std::move(value); }
+
+private:
+  void PictureChanged(plat::TObject*);
+  void Changed();
+
+  std::unique_ptr<plat::TPicture> fPicture;
+  TGlyphList* fGlyphList = nullptr;
+  int fIndexes[4] = {-1, -1, -1, -1};
+  plat::TColor fFaceColor;
+  bool fTransColorSet = false;
+  plat::TColor fTransparentColor = 0x00FF00FF;
+  TNumGlyphs fNumGlyphs = 1;
+  plat::TNotifyEvent fOnChange;
+};
+
+// Fill modes of kivDrawButtonFace.
+constexpr int kivFillSolid = 0;
+constexpr int kivFillPattern = 1;
+constexpr int kivFillNone = 2;
+
+// Paints a button face on `client` in `style` and returns the rectangle
+// inside the edges drawn. `fillMode`: kivFillSolid fills with `faceColor`,
+// kivFillPattern with `pattern` (solid without one), kivFillNone not at all.
+// A flat face gets edges only when hot, down or focused.
+plat::TRect kivDrawButtonFace(plat::TCanvas& canvas, const plat::TRect& client, TkivButtonStyle style,
+                              TBrushPattern* pattern, plat::TColor faceColor, int fillMode, bool focused, bool down,
+                              bool rounded, bool hot, bool flat);
+
+// ---------------------------------------------------------------------------
+// Speed buttons.
+
+class TCustomPicSpeedBtn : public plat::TGraphicControl {
+  KIV_CLASS(TCustomPicSpeedBtn, plat::TGraphicControl)
+public:
+  explicit TCustomPicSpeedBtn(plat::TComponent* owner);
+  ~TCustomPicSpeedBtn() override;
+
+  bool AllowAllUp() const { return fAllowAllUp; }
+  void SetAllowAllUp(bool value);
+  bool DisabledShadow() const { return fDisabledShadow; }
+  void SetDisabledShadow(bool value);
+  bool Down() const { return fDown; }
+  void SetDown(bool value);
+  int32_t GroupIndex() const { return fGroupIndex; }
+  void SetGroupIndex(int32_t value);
+  TkivButtonLayout Layout() const { return fLayout; }
+  void SetLayout(TkivButtonLayout value);
+  int32_t Margin() const { return fMargin; }
+  void SetMargin(int32_t value);
+  plat::TPicture* GetPicture() const { return fGlyph->Picture(); }
+  plat::TPicture* Picture() const { return GetPicture(); }
+  void SetPicture(plat::TPicture* value);
+  TNumGlyphs GetNumGlyphs() const { return fGlyph->NumGlyphs(); }
+  TNumGlyphs NumGlyphs() const { return GetNumGlyphs(); }
+  void SetNumGlyphs(TNumGlyphs value);
+  bool Popup() const { return fPopup; }
+  void SetPopup(bool value);
+  int32_t Spacing() const { return fSpacing; }
+  void SetSpacing(int32_t value);
+  TkivButtonStyle Style() const { return fStyle; }
+  void SetStyle(TkivButtonStyle value);
+  TTextStyle TextStyle() const { return fTextStyle; }
+  void SetTextStyle(TTextStyle value);
+  plat::TColor GetTransparentColor() const { return fGlyph->TransparentColor(); }
+  plat::TColor TransparentColor() const { return GetTransparentColor(); }
+  void SetTransparentColor(plat::TColor value);
+  bool IsTransColorStored() const { return fGlyph->IsTransColorStored(); }
+  // NumGlyphs is written when it differs from what the picture implies.
+  bool IsNumGlyphsStored() const { return fGlyph->NumGlyphs() != fGlyph->ImpliedNumGlyphs(); }
+
+  // The state shown now, and whether the pointer is over the button.
+  TButtonState State() const { return fState; }
+  bool MouseInControl() const { return fMouseInControl; }
+  TkivButtonGlyph* ButtonGlyph() const { return fGlyph.get(); }
+  // The stay-down pattern held by the button, if any.
+  TBrushPattern* FacePattern() const { return fFacePattern; }
+
+  // BeforeClick, then ValidClick, then OnClick.
+  void Click() override;
+
+  TCancelEvent BeforeClick() const { return fBeforeClick; }
+  void SetBeforeClick(TCancelEvent value) { fBeforeClick = std::move(value); }
+  TMouseCancelEvent BeforeMouseDown() const { return fBeforeMouseDown; }
+  void SetBeforeMouseDown(TMouseCancelEvent value) { fBeforeMouseDown = std::move(value); }
+  plat::TNotifyEvent OnMouseEnter() const { return fOnMouseEnter; }
+  void SetOnMouseEnter(plat::TNotifyEvent value) { fOnMouseEnter = std::move(value); }
+  plat::TNotifyEvent OnMouseLeave() const { return fOnMouseLeave; }
+  void SetOnMouseLeave(plat::TNotifyEvent value) { fOnMouseLeave = std::move(value); }
+
+protected:
+  void Loaded() override;
+  void Paint() override;
+  void MouseDown(plat::TMouseButton button, plat::TShiftState shift, int32_t x, int32_t y) override;
+  void MouseMove(plat::TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(plat::TMouseButton button, plat::TShiftState shift, int32_t x, int32_t y) override;
+  // Fire OnMouseEnter / OnMouseLeave.
+  virtual void MouseEnter();
+  virtual void MouseLeave();
+  // The button's own action, after BeforeClick and before OnClick; empty here.
+  virtual void ValidClick() {}
+
+  void CMButtonPressed(plat::TCMButtonPressed& message);
+  void CMColorChanged(plat::TMessage& message);
+  void CMDialogChar(plat::TWMKey& message);
+  void CMEnabledChanged(plat::TMessage& message);
+  void CMFontChanged(plat::TMessage& message);
+  void CMMouseEnter(plat::TMessage& message);
+  void CMMouseLeave(plat::TMessage& message);
+  void CMSysColorChange(plat::TMessage& message);
+  void CMTextChanged(plat::TMessage& message);
+  void WMLButtonDblClk(plat::TWMMouse& message);
+  void WMLButtonDown(plat::TWMMouse& message);
+  void WMMButtonDown(plat::TWMMouse& message);
+  void WMRButtonDown(plat::TWMMouse& message);
+  void WMNCLButtonDown(plat::TWMNCHitMessage& message);
+  void WMNCRButtonDown(plat::TWMNCHitMessage& message);
+
+  TButtonState fState = plat::bsUp;
+
+private:
+  void GlyphChanged(plat::TObject*);
+  void UpdateExclusive();
+  bool PointInside(int32_t x, int32_t y) const;
+  // Asks BeforeMouseDown about a press; true when it was cancelled. The
+  // caller must stop when `guard` reports the button freed.
+  bool CancelPress(plat::TMouseButton button, plat::TShiftState shift, int32_t x, int32_t y, uint32_t keys,
+                   plat::TObjectGuard& guard);
+  void ReleaseFacePattern();
+  void CheckPointer(bool always);
+
+  bool fAllowAllUp = false;
+  TCancelEvent fBeforeClick;
+  TMouseCancelEvent fBeforeMouseDown;
+  TBrushPattern* fFacePattern = nullptr;
+  bool fDisabledShadow = false;
+  bool fDown = false;
+  bool fDragging = false;
+  std::unique_ptr<TkivButtonGlyph> fGlyph;
+  int32_t fGroupIndex = 0;
+  TkivButtonLayout fLayout = ablGlyphLeft;
+  int32_t fMargin = -1;
+  bool fMouseDownCancelled = false;
+  bool fMouseInControl = false;
+  plat::TNotifyEvent fOnMouseEnter;
+  plat::TNotifyEvent fOnMouseLeave;
+  bool fPopup = true;
+  int32_t fSpacing = 4;
+  TkivButtonStyle fStyle = absThin;
+  TTextStyle fTextStyle = tsNormal;
+};
+
+class TPicSpeedBtn : public TCustomPicSpeedBtn {
+  KIV_CLASS(TPicSpeedBtn, TCustomPicSpeedBtn)
+public:
+  using TCustomPicSpeedBtn::TCustomPicSpeedBtn;
+};
+
+// A speed button that fires OnTimer while held: after RepeatInitialPause
+// milliseconds, then every RepeatPause (0: once).
+class TRepSpeedBtn : public TPicSpeedBtn {
+  KIV_CLASS(TRepSpeedBtn, TPicSpeedBtn)
+public:
+  explicit TRepSpeedBtn(plat::TComponent* owner);
+  ~TRepSpeedBtn() override;
+
+  uint16_t RepeatInitialPause() const { return fRepeatInitialPause; }
+  void SetRepeatInitialPause(uint16_t value) { fRepeatInitialPause = value; }
+  plat::TNotifyEvent OnTimer() const { return fOnTimer; }
+  void SetOnTimer(plat::TNotifyEvent value) { fOnTimer = std::move(value); }
+  bool RepeatEnabled() const { return fRepeatEnabled; }
+  void SetRepeatEnabled(bool value) { fRepeatEnabled = value; }
+  uint16_t RepeatPause() const { return fRepeatPause; }
+  void SetRepeatPause(uint16_t value) { fRepeatPause = value; }
+  // The repeat timer, nullptr before the first repeating press.
+  plat::TTimer* RepeatTimer() const { return fTimer.get(); }
+
+protected:
+  void MouseDown(plat::TMouseButton button, plat::TShiftState shift, int32_t x, int32_t y) override;
+  void MouseUp(plat::TMouseButton button, plat::TShiftState shift, int32_t x, int32_t y) override;
+
+private:
+  void TimerExpired(plat::TObject*);
+
+  uint16_t fRepeatInitialPause = 400;
+  plat::TNotifyEvent fOnTimer;
+  bool fRepeatEnabled = true;
+  uint16_t fRepeatPause = 100;
+  std::unique_ptr<plat::TTimer> fTimer;  // made on the first repeating press
+};
+
+// An on/off button forming a group of its own; its hint follows its state.
+class TToggleBtn : public TPicSpeedBtn {
+  KIV_CLASS(TToggleBtn, TPicSpeedBtn)
+public:
+  explicit TToggleBtn(plat::TComponent* owner);
+
+  const std::string& HintDown() const { return fHintDown; }
+  void SetHintDown(const std::string& value);
+  const std::string& HintUp() const { return fHintUp; }
+  void SetHintUp(const std::string& value);
+  // The group given at construction is not written with the form (each
+  // loaded button takes a fresh one); a group set by the program is.
+  bool IsGroupIndexStored() const { return GroupIndex() != fOwnGroup; }
+
+  plat::TNotifyEvent OnClickDown() const { return fOnClickDown; }
+  void SetOnClickDown(plat::TNotifyEvent value) { fOnClickDown = std::move(value); }
+  plat::TNotifyEvent OnClickUp() const { return fOnClickUp; }
+  void SetOnClickUp(plat::TNotifyEvent value) { fOnClickUp = std::move(value); }
+
+  // The inherited click, then the hint and event of the new state.
+  void Click() override;
+
+private:
+  std::string fHintDown;
+  std::string fHintUp;
+  plat::TNotifyEvent fOnClickDown;
+  plat::TNotifyEvent fOnClickUp;
+  int32_t fOwnGroup = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The push button.
+
+class TPicBtn : public plat::TButton {
+  KIV_CLASS(TPicBtn, plat::TButton)
+public:
+  explicit TPicBtn(plat::TComponent* owner);
+  ~TPicBtn() override;
+
+  bool DisabledShadow() const { return fDisabledShadow; }
+  void SetDisabledShadow(bool value);
+  TkivButtonLayout Layout() const { return fLayout; }
+  void SetLayout(TkivButtonLayout value);
+  int32_t Margin() const { return fMargin; }
+  void SetMargin(int32_t value);
+  plat::TPicture* GetPicture() const { return fGlyph->Picture(); }
+  plat::TPicture* Picture() const { return GetPicture(); }
+  void SetPicture(plat::TPicture* value);
+  TNumGlyphs GetNumGlyphs() const { return fGlyph->NumGlyphs(); }
+  TNumGlyphs NumGlyphs() const { return GetNumGlyphs(); }
+  void SetNumGlyphs(TNumGlyphs value);
+  bool Popup() const { return fPopup; }
+  void SetPopup(bool value);
+  int32_t Spacing() const { return fSpacing; }
+  void SetSpacing(int32_t value);
+  TkivButtonStyle Style() const { return fStyle; }
+  void SetStyle(TkivButtonStyle value);
+  TTextStyle TextStyle() const { return fTextStyle; }
+  void SetTextStyle(TTextStyle value);
+  plat::TColor GetTransparentColor() const { return fGlyph->TransparentColor(); }
+  plat::TColor TransparentColor() const { return GetTransparentColor(); }
+  void SetTransparentColor(plat::TColor value);
+  bool IsTransColorStored() const { return fGlyph->IsTransColorStored(); }
+  bool IsNumGlyphsStored() const { return fGlyph->NumGlyphs() != fGlyph->ImpliedNumGlyphs(); }
+
+  bool MouseInControl() const { return fMouseInControl; }
+  TkivButtonGlyph* ButtonGlyph() const { return fGlyph.get(); }
+
+  plat::TNotifyEvent OnMouseEnter() const { return fOnMouseEnter; }
+  void SetOnMouseEnter(plat::TNotifyEvent value) { fOnMouseEnter = std::move(value); }
+  plat::TNotifyEvent OnMouseLeave() const { return fOnMouseLeave; }
+  void SetOnMouseLeave(plat::TNotifyEvent value) { fOnMouseLeave = std::move(value); }
+
+protected:
+  void CreateHandle() override;
+  void CreateParams(plat::TCreateParams& params) override;
+  void SetButtonStyle(bool isDefault) override;
+  void MouseUp(plat::TMouseButton button, plat::TShiftState shift, int32_t x, int32_t y) override;
+  virtual void MouseEnter();
+  virtual void MouseLeave();
+  // Paints the button for a draw request of its window.
+  virtual void DrawItem(const plat::TDrawItemStruct& item);
+
+  void CMColorChanged(plat::TMessage& message);
+  void CMEnabledChanged(plat::TMessage& message);
+  void CMFontChanged(plat::TMessage& message);
+  void CMMouseEnter(plat::TMessage& message);
+  void CMMouseLeave(plat::TMessage& message);
+  void CMSysColorChange(plat::TMessage& message);
+  void CNDrawItem(plat::TWMDrawItem& message);
+  void CNMeasureItem(plat::TWMMeasureItem& message);
+  void WMLButtonDblClk(plat::TWMMouse& message);
+
+private:
+  void GlyphChanged(plat::TObject*);
+  void CheckPointer();
+
+  std::unique_ptr<plat::TControlCanvas> fCanvas;
+  bool fDisabledShadow = false;
+  std::unique_ptr<TkivButtonGlyph> fGlyph;
+  bool fIsFocused = false;
+  TkivButtonLayout fLayout = ablGlyphLeft;
+  int32_t fMargin = -1;
+  bool fMouseInControl = false;
+  plat::TNotifyEvent fOnMouseEnter;
+  plat::TNotifyEvent fOnMouseLeave;
+  bool fPopup = false;
+  int32_t fSpacing = 4;
+  TkivButtonStyle fStyle = absAutoDetect;
+  TTextStyle fTextStyle = tsNormal;
+};
+
+// Module start-up and shut-down steps (the package frame runs them): the
+// list of stay-down patterns.
+void KivbtnStartUp();
+void KivbtnShutDown();
+
+}  // namespace kiv
