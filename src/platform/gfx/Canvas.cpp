@@ -578,8 +578,7 @@ void TCanvas::FillRect(const TRect& rect) {
     OffsetRect(d, fOrigin.X, fOrigin.Y);
     if (fClipIsRect && b.Kind == TBrushPaint::kSolid) {
       TRect c;
-      if (IntersectRect(c, d, fClipRect))
-        for (int32_t y = c.Top; y < c.Bottom; ++y) FillPixels(fSurface->Row(y) + c.Left, c.Width(), b.Color);
+      if (IntersectRect(c, d, fClipRect)) fSurface->Fill(c, b.Color);
     } else {
       int32_t top = std::max(d.Top, fClipRect.Top), bottom = std::min(d.Bottom, fClipRect.Bottom);
       for (int32_t y = top; y < bottom; ++y) p.BrushSpan(b, y, d.Left, d.Right, pmCopy);

@@ -115,6 +115,12 @@ void TSurface::SetPixel(int32_t x, int32_t y, uint32_t pixel) {
 void TSurface::Fill(const TRect& r, uint32_t pixel) {
   TRect c;
   if (!IntersectRect(c, r, BoundsRect())) return;
+  // Whole rows of an unpadded surface are one run: the C library then takes
+  // its path for large blocks instead of starting over on every row.
+  if (c.Left == 0 && c.Width() == fStride) {
+    FillPixels(Row(c.Top), c.Width() * c.Height(), pixel & kPixelMask);
+    return;
+  }
   for (int32_t y = c.Top; y < c.Bottom; ++y) FillPixels(Row(y) + c.Left, c.Width(), pixel & kPixelMask);
 }
 
