@@ -1,5 +1,6 @@
 #include "ButtonsTestSupport.h"
 
+#include "support/UiTestSupport.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/WindowManager.h"
@@ -38,20 +39,7 @@ void ButtonsTest::Click(TControl* control, int32_t x, int32_t y) {
   input::ClickControl(control, x, y);
 }
 
-TColor ButtonsTest::PixelOf(TControl* control, int32_t x, int32_t y) {
-  input::Settle();
-  TCustomForm* form = GetParentForm(control);
-  if (form == nullptr) return -1;
-  HWND h = form->Handle();
-  TSurface* surface = GetWindowSurface(h);
-  if (surface == nullptr) return -1;
-  TRect outer;
-  GetWindowRect(h, outer);
-  TPoint p = control->ClientToScreen({x, y});
-  int32_t sx = p.X - outer.Left, sy = p.Y - outer.Top;
-  if (sx < 0 || sy < 0 || sx >= surface->Width() || sy >= surface->Height()) return -1;
-  return PixelToRGB(surface->Pixel(sx, sy));
-}
+TColor ButtonsTest::PixelOf(TControl* control, int32_t x, int32_t y) { return kivtest::ControlPixel(control, x, y); }
 
 std::unique_ptr<TBitmap> Strip(int32_t size, std::initializer_list<TColor> colors) {
   const int32_t n = static_cast<int32_t>(colors.size());

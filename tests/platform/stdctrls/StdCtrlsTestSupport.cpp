@@ -1,5 +1,6 @@
 #include "StdCtrlsTestSupport.h"
 
+#include "support/UiTestSupport.h"
 #include "platform/core/Clipboard.h"
 
 namespace stdtest {
@@ -49,20 +50,7 @@ void StdCtrlsTest::DoubleClick(TControl* control, int32_t x, int32_t y) {
   input::ClickControl(control, x, y);
 }
 
-TColor StdCtrlsTest::PixelOf(TControl* control, int32_t x, int32_t y) {
-  input::Settle();
-  TCustomForm* form = GetParentForm(control);
-  if (form == nullptr) return -1;
-  HWND h = form->Handle();
-  TSurface* surface = GetWindowSurface(h);
-  if (surface == nullptr) return -1;
-  TRect outer;
-  GetWindowRect(h, outer);
-  TPoint p = control->ClientToScreen({x, y});
-  int32_t sx = p.X - outer.Left, sy = p.Y - outer.Top;
-  if (sx < 0 || sy < 0 || sx >= surface->Width() || sy >= surface->Height()) return -1;
-  return PixelToRGB(surface->Pixel(sx, sy));
-}
+TColor StdCtrlsTest::PixelOf(TControl* control, int32_t x, int32_t y) { return kivtest::ControlPixel(control, x, y); }
 
 int StdCtrlsTest::CountPixels(TControl* control, const TRect& r, TColor color) {
   input::Settle();
