@@ -15,6 +15,8 @@ void KivbtnStartUp();
 void KivbtnShutDown();
 void KivcurlbStartUp();
 void KivcurlbShutDown();
+void KivlabelStartUp();
+void KivlabelShutDown();
 }  // namespace kiv
 
 namespace {
@@ -26,7 +28,8 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Stopform", nullptr, nullptr},
     {"Kivwav", nullptr, nullptr},
     {"Kivmem", nullptr, nullptr},
-    {"Kivbtn", &kiv::KivbtnStartUp, &kiv::KivbtnShutDown},  // start-up: creates the module-wide list; shut-down frees it
+    // start-up: creates the module-wide list and registers the buttons; shut-down undoes both
+    {"Kivbtn", &kiv::KivbtnStartUp, &kiv::KivbtnShutDown},
     {"Kivexctl", nullptr, nullptr},
     {"Kivutilm", nullptr, nullptr},
     {"Kivutilg", nullptr, nullptr},
@@ -41,12 +44,13 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivhandl", nullptr, nullptr},
     {"Kivmemo", nullptr, nullptr},
     {"Kivlist", nullptr, nullptr},
-    {"Kivlabel", nullptr, nullptr},
+    {"Kivlabel", &kiv::KivlabelStartUp, &kiv::KivlabelShutDown},  // registers TRotLabel for streaming
     {"Kivkeys", nullptr, nullptr},
     {"Kivhighl", nullptr, nullptr},
     {"Kivfdir", nullptr, nullptr},
     {"Kivexcep", nullptr, nullptr},
-    {"Kivcurlb", &kiv::KivcurlbStartUp, &kiv::KivcurlbShutDown},  // start-up: loads the word "and" (16235); shut-down releases it
+    // start-up: loads the word "and" (16235) and registers TCurrencyLabel; shut-down undoes both
+    {"Kivcurlb", &kiv::KivcurlbStartUp, &kiv::KivcurlbShutDown},
     {"Kivcompf", nullptr, nullptr},
     {"Stopwtch", nullptr, nullptr},
 };

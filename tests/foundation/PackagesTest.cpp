@@ -54,6 +54,14 @@ TEST(Packages, RunTimePackagesAreRegisteredInDependencyOrder) {
   EXPECT_EQ(Requires(kivdb30), std::vector<std::string>{"KIV30"});
 }
 
+TEST(Packages, TheLoadedPackageLetsFormFilesNameItsComponents) {
+  for (const char* name : {"TPicSpeedBtn", "TRepSpeedBtn", "TToggleBtn", "TPicBtn", "TRotLabel", "TCurrencyLabel"}) {
+    const plat::TClassInfo* cls = plat::GetClass(name);
+    ASSERT_NE(cls, nullptr) << name;
+    EXPECT_STREQ(cls->Name, name);
+  }
+}
+
 TEST(Packages, ModuleListsInPackageOrder) {
   const std::vector<std::string> kiv30{
       "Kivforms", "Kivatlab", "Kivconst", "Stopform", "Kivwav",   "Kivmem",   "Kivbtn",   "Kivexctl",

@@ -3,6 +3,7 @@
 // the layout of glyph and caption, and the painting of faces, glyphs and
 // captions that both button families use.
 #include <algorithm>
+#include <array>
 
 #include "controls/buttons/Kivbtn.h"
 #include "platform/gfx/Icon.h"
@@ -493,12 +494,22 @@ TRect kivDrawButtonFace(TCanvas& canvas, const TRect& client, TkivButtonStyle st
 // ---------------------------------------------------------------------------
 // Module steps.
 
+// The buttons a form file may name; registered while the package is loaded.
+// Built on first use: the steps run from the library's constructor, before
+// the dynamic initialisation of this file may have run.
+static std::array<const TClassInfo*, 4> StreamedButtons() {
+  return {&TPicSpeedBtn::StaticClass(), &TRepSpeedBtn::StaticClass(), &TToggleBtn::StaticClass(),
+          &TPicBtn::StaticClass()};
+}
+
 void KivbtnStartUp() {
   auto*& list = PatternList();
   if (list == nullptr) list = new std::vector<TBrushPattern*>();
+  for (const TClassInfo* cls : StreamedButtons()) plat::RegisterClass(*cls);
 }
 
 void KivbtnShutDown() {
+  for (const TClassInfo* cls : StreamedButtons()) plat::UnRegisterClass(*cls);
   // Patterns still held by buttons that outlive the module are left to their
   // holders (the last Release frees them); the list itself goes.
   auto*& list = PatternList();

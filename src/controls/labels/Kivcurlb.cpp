@@ -217,9 +217,15 @@ void TCustomCurrencyLabel::DefineProperties(plat::TFiler& filer) {
 // ---------------------------------------------------------------------------
 // Module start-up and shut-down.
 
-void KivcurlbStartUp() { AndWord() = LoadStr(16235); }
+// Also registers the label for streaming while the package is loaded, so
+// that form files may name it.
+void KivcurlbStartUp() {
+  AndWord() = LoadStr(16235);
+  plat::RegisterClass(TCurrencyLabel::StaticClass());
+}
 
 void KivcurlbShutDown() {
+  plat::UnRegisterClass(TCurrencyLabel::StaticClass());
   AndWord().clear();
   AndWord().shrink_to_fit();
 }

@@ -378,4 +378,10 @@ void TRotLabel::PaintBorder(plat::TCanvas& c) {
   }
 }
 
+// The rotated label is registered for streaming while the package is
+// loaded, so that form files may name it.
+void KivlabelStartUp() { plat::RegisterClass(TRotLabel::StaticClass()); }
+
+void KivlabelShutDown() { plat::UnRegisterClass(TRotLabel::StaticClass()); }
+
 }  // namespace kiv
