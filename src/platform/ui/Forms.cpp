@@ -1174,9 +1174,24 @@ TModalResult TCustomForm::ShowModal() {
       DescribeQuestion(question);
       TUserInteraction& interaction = UserInteraction();
       size_t record = Automation().Record(question);
-      interaction.ModalFormShown(*this, question);
+      // Headless, the loop runs once before the script is asked, as it would
+      // before a person could act: a form that closes itself from what it
+      // posted while showing (a WM_CLOSE from OnShow, say) needs no answer.
+      bool closedItself = false;
+      if (!interaction.Interactive() && Application) {
+        Application->ProcessMessages();
+        if (guard.Destroyed()) throw EInvalidOperation("The modal form was freed while it was shown");
+        if (Application->Terminated())
+          fModalResult = mrCancel;
+        else if (fModalResult != mrNone)
+          CloseModal();
+        if (guard.Destroyed()) throw EInvalidOperation("The modal form was freed while it was shown");
+        closedItself = fModalResult != mrNone;
+        if (closedItself && question.Answer.empty()) question.Answer = "closed by the form itself";
+      }
+      if (!closedItself) interaction.ModalFormShown(*this, question);
       if (guard.Destroyed()) throw EInvalidOperation("The modal form was freed while it was shown");
-      for (;;) {
+      while (!closedItself) {
         if (Application) {
           if (interaction.Interactive())
             Application->HandleMessage();

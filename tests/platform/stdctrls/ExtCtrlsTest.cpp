@@ -9,6 +9,7 @@
 #include "platform/core/TextForm.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Icon.h"
+#include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/ExtCtrls.h"
 
 using namespace plat;
@@ -211,4 +212,50 @@ TEST_F(ExtCtrlsTest, PanelsAndRadioGroupsStream) {
   EXPECT_TRUE(group2->Buttons(2)->Checked());
   EXPECT_EQ(shape2->Shape(), stEllipse);
   EXPECT_EQ(shape2->Brush()->Color(), clYellow);
+}
+
+// The passive controls take the mouse like any control: presses and clicks
+// reach the one under the mouse, in its own client coordinates, and a
+// control inside a panel is hit before the panel.
+TEST_F(ExtCtrlsTest, PanelsShapesImagesAndStatusBarsTakeTheMouse) {
+  TForm* form = NewForm();
+  TPanel* panel = Make<TPanel>(form, 10, 10, 180, 100);
+  TShape* shape = Make<TShape>(panel, 20, 20, 40, 30);
+  TImage* image = Make<TImage>(form, 220, 10, 60, 60);
+  TStatusBar* bar = Make<TStatusBar>(form, 0, 0);
+  bar->SetSimplePanel(true);
+  std::vector<std::string> log;
+  auto note = [&log](const char* what) {
+    return [&log, what](TObject*, TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
+      log.push_back(std::string(what) + (button == mbRight ? " right " : " ") + std::to_string(x) + "," +
+                    std::to_string(y) + (shift.Contains(ssShift) ? " shift" : ""));
+    };
+  };
+  auto clicked = [&log](const char* what) { return [&log, what](TObject*) { log.push_back(std::string(what) + " click"); }; };
+  panel->SetOnMouseDown(note("panel down"));
+  panel->SetOnClick(clicked("panel"));
+  shape->SetOnMouseDown(note("shape down"));
+  shape->SetOnMouseUp(note("shape up"));
+  image->SetOnMouseDown(note("image down"));
+  image->SetOnClick(clicked("image"));
+  image->SetOnDblClick(clicked("image double"));
+  bar->SetOnClick(clicked("bar"));
+  form->Show();
+
+  Click(panel, 150, 70);
+  Click(shape, 5, 6, TShiftState{ssShift});
+  Click(image, 30, 40);
+  Click(bar, 20, 10);
+  input::ClickControl(image, 1, 2, mbRight);
+  EXPECT_EQ(log, (std::vector<std::string>{"panel down 150,70", "panel click", "shape down 5,6 shift",
+                                           "shape up 5,6 shift", "image down 30,40", "image click", "bar click",
+                                           "image down right 1,2"}));
+  log.clear();
+  DoubleClick(image, 3, 3);
+  EXPECT_EQ(log, (std::vector<std::string>{"image down 3,3", "image click", "image double click", "image down 3,3"}));
+  // A hidden shape lets the press through to its panel.
+  log.clear();
+  shape->SetVisible(false);
+  Click(panel, 25, 25);
+  EXPECT_EQ(log, (std::vector<std::string>{"panel down 25,25", "panel click"}));
 }

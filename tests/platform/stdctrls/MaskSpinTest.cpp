@@ -289,3 +289,38 @@ TEST_F(MaskSpinTest, EveryControlClassIsRegisteredAndReadsFromAForm) {
   TextToComponent(again, copy);
   EXPECT_EQ(ComponentToText(copy), again);
 }
+
+// The scroll box under real input: a press on the arrows and the track of
+// its bar scrolls the children, and tabbing to a child out of view brings it
+// into view.
+TEST_F(MaskSpinTest, AScrollBoxScrollsUnderTheMouseAndFollowsTheFocus) {
+  TForm* form = NewForm();
+  TScrollBox* box = Make<TScrollBox>(form, 10, 10, 150, 100);
+  TEdit* near = Make<TEdit>(box, 5, 5);
+  TEdit* far = Make<TEdit>(box, 5, 300);
+  form->Show();
+  near->SetFocus();
+  ASSERT_NE(GetWindowLong(box->Handle(), GWL_STYLE) & WS_VSCROLL, 0);
+  TPoint client = box->ClientToScreen({0, 0});
+  int32_t barX = client.X + box->ClientWidth() + 8;
+  // The down arrow at the bottom of the bar: one line.
+  input::Click(barX, client.Y + box->ClientHeight() - 4);
+  EXPECT_EQ(near->Top(), 5 - 8);
+  EXPECT_EQ(box->ScrollPos(sbVertical), 8);
+  // The up arrow takes it back.
+  input::Click(barX, client.Y + 4);
+  EXPECT_EQ(near->Top(), 5);
+  EXPECT_EQ(box->ScrollPos(sbVertical), 0);
+  // The track below the thumb: a page.
+  input::Click(barX, client.Y + box->ClientHeight() - 24);
+  EXPECT_GT(box->ScrollPos(sbVertical), 8);
+  EXPECT_EQ(near->Top(), 5 - box->ScrollPos(sbVertical));
+  input::Click(barX, client.Y + 4);
+  while (box->ScrollPos(sbVertical) > 0) input::Click(barX, client.Y + 4);
+  // Tab moves the focus to the far edit, which scrolls into view.
+  Press(VK_TAB);
+  EXPECT_TRUE(far->Focused());
+  EXPECT_GE(far->Top(), 0);
+  EXPECT_LE(far->Top() + far->Height(), box->ClientHeight());
+  EXPECT_EQ(near->Top(), 5 - box->ScrollPos(sbVertical));
+}

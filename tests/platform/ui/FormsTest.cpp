@@ -174,6 +174,43 @@ TEST_F(FormsTest, AModalFormNobodyAnswersRaisesInsteadOfWaiting) {
   EXPECT_THROW(dialog->ShowModal(), EUnansweredQuestion);
 }
 
+TEST_F(FormsTest, AModalFormThatClosesItselfNeedsNoScriptedAnswer) {
+  TForm* dialog = NewForm("SelfClosing");
+  dialog->SetCaption("Closes itself");
+  TLog log;
+  dialog->SetOnShow([&](TObject*) {
+    log.push_back("show");
+    PostMessage(dialog->Handle(), WM_CLOSE, 0, 0);
+  });
+  dialog->SetOnClose([&](TObject*, TCloseAction&) { log.push_back("close"); });
+  EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  EXPECT_EQ(Join(log), "show, close");
+  EXPECT_FALSE(dialog->Visible());
+  // Still recorded as a question, with how it ended.
+  ASSERT_NE(Automation().LastQuestion(), nullptr);
+  EXPECT_EQ(Automation().LastQuestion()->Caption, "Closes itself");
+  EXPECT_EQ(Automation().LastQuestion()->Answer, "closed by the form itself");
+  // A close the form refuses leaves it to the script, which still must answer.
+  dialog->SetOnCloseQuery([&](TObject*, bool& canClose) {
+    log.push_back("query");
+    canClose = false;
+  });
+  log.clear();
+  EXPECT_THROW(dialog->ShowModal(), EUnansweredQuestion);
+  EXPECT_EQ(Join(log), "show, query");
+  EXPECT_FALSE(dialog->Visible());
+  // The script's action runs after what the form posted itself.
+  dialog->SetOnCloseQuery(TCloseQueryEvent());
+  dialog->SetOnShow([&](TObject*) { PostMessage(dialog->Handle(), WM_USER + 7, 0, 0); });
+  Automation().OnModalForm("TForm", [&](TCustomForm& f) {
+    log.push_back("action");
+    f.SetModalResult(mrOk);
+  });
+  log.clear();
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  EXPECT_EQ(Join(log), "action, close");
+}
+
 TEST_F(FormsTest, MessageDialogsAreAnsweredFromTheScriptAndRecorded) {
   Automation().AnswerWith(mrNo);
   EXPECT_EQ(MessageDlg("Save the changes?", mtConfirmation, mbYesNoCancel, 0), mrNo);
