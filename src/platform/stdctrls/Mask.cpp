@@ -113,13 +113,16 @@ void TCustomMaskEdit::Parse() {
   fSave = f.Save;
   fBlank = f.Blank;
   fMask.clear();
+  fReverse = false;
   int caseMode = 0;
   const std::string& m = f.Mask;
   for (size_t i = 0; i < m.size(); ++i) {
     char c = m[i];
     TMaskPos p;
     switch (c) {
-      case '!': continue;
+      case '!':
+        fReverse = true;
+        continue;
       case '>':
         if (i + 1 < m.size() && m[i + 1] == '<') {
           caseMode = 0;
@@ -208,27 +211,33 @@ void TCustomMaskEdit::DefaultHandler(TMessage& m) {
   // Text given to a masked edit is laid out in the mask first.
   if (m.Msg == WM_SETTEXT && IsMasked() && !fSettingEditText) {
     std::vector<std::string> value = Cells(m.LParam ? reinterpret_cast<const char*>(m.LParam) : "");
-    std::vector<std::string> cells;
     std::string blank(1, fBlank);
-    size_t k = 0;
-    for (const TMaskPos& p : fMask) {
+    // Positions and characters pair up from the left, or with '!' from the
+    // right, so that a short text leaves its blanks at the other end.
+    const size_t n = fMask.size();
+    std::vector<std::string> cells(n);
+    size_t used = 0;
+    for (size_t step = 0; step < n; ++step) {
+      const size_t pos = fReverse ? n - 1 - step : step;
+      const TMaskPos& p = fMask[pos];
+      const bool more = used < value.size();
+      const std::string* next = more ? &value[fReverse ? value.size() - 1 - used : used] : nullptr;
       if (p.Literal) {
-        cells.push_back(std::string(1, p.Char));
+        cells[pos] = std::string(1, p.Char);
         // A text with literals has them at their places.
-        if (fSave && k < value.size()) ++k;
+        if (fSave && more) ++used;
         continue;
       }
-      if (k < value.size()) {
-        std::string c = value[k++];
-        char32_t ch = stdctrls::CharAt(c, 0);
-        size_t pos = cells.size();
-        if (c == " " || c == blank || !Accepts(pos, ch))
-          cells.push_back(blank);
-        else
-          cells.push_back(stdctrls::EncodeUtf8(ch));
-      } else {
-        cells.push_back(blank);
+      if (!more) {
+        cells[pos] = blank;
+        continue;
       }
+      ++used;
+      char32_t ch = stdctrls::CharAt(*next, 0);
+      if (*next == " " || *next == blank || !Accepts(pos, ch))
+        cells[pos] = blank;
+      else
+        cells[pos] = stdctrls::EncodeUtf8(ch);
     }
     std::string formatted = Join(cells);
     TMessage inner{WM_SETTEXT, m.WParam, reinterpret_cast<LPARAM>(formatted.c_str()), 0};

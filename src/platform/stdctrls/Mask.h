@@ -7,7 +7,8 @@
 // digit, 'a' an optional one, 'C' any character, 'c' an optional one, '0' a
 // digit, '9' an optional digit, '#' an optional digit or sign, '>' upper
 // case from here, '<' lower case from here, '<>' no conversion, '!' optional
-// characters are blanks on the left, '\' takes the next character as a
+// characters are blanks on the left (a text given to the edit fills the
+// mask from its right end), '\' takes the next character as a
 // literal, ':' and '/' are the time and date separators, '_' a blank
 // literal; every other character is a literal.
 //
@@ -91,6 +92,7 @@ private:
   std::vector<TMaskPos> fMask;
   char fBlank = DefaultBlank;
   bool fSave = true;
+  bool fReverse = false;  // '!': text is laid out from the right, blanks lead
   bool fSettingEditText = false;
   bool fReEnter = false;  // the focus comes back after a failed validation
   std::string fOldValue;

@@ -69,6 +69,10 @@ TEST_F(MaskSpinTest, CaseConversionLiteralsInTextAndSettingText) {
   EXPECT_EQ(edit->EditText(), "XYzw-34");
   EXPECT_EQ(FormatMaskText("000-00;0;_", "12345"), "123-45");
   EXPECT_EQ(FormatMaskText("000-00;0;_", "12"), "12_-__");
+  // '!': a short text fills the mask from the right, its blanks lead.
+  EXPECT_EQ(FormatMaskText("!999;0;_", "5"), "__5");
+  EXPECT_EQ(FormatMaskText("!999-99;1;_", "4-56"), "__4-56");
+  EXPECT_EQ(FormatMaskText("!999;0;_", "123"), "123");
   EXPECT_FALSE(MaskGetMaskSave("000;0;_"));
   EXPECT_EQ(MaskGetMaskBlank("000;1;#"), '#');
   // No mask: a plain edit.
