@@ -309,6 +309,76 @@ TEST_P(EditingTest, ALiveQueryChecksTheRecordToo) {
   EXPECT_EQ(t->FieldByName("City")->AsString(), "Q");
 }
 
+TEST_P(EditingTest, EditAndDeleteErrorsReachTheirEvents) {
+  Fill(3);
+  auto* a = NewTable("people");
+  auto* b = NewTable("people");
+  a->Open();
+  b->Open();
+  b->Delete();  // record 1, on which a stands
+  std::vector<std::string> seen;
+  a->SetOnEditError([&](TDataSet*, EDatabaseError& e, TDataAction& action) {
+    seen.push_back("edit: " + e.Message());
+    action = daAbort;
+  });
+  EXPECT_THROW(a->Edit(), EAbort);
+  EXPECT_EQ(a->State(), dsBrowse);
+  a->SetOnDeleteError([&](TDataSet*, EDatabaseError& e, TDataAction& action) {
+    seen.push_back("delete: " + e.Message());
+    action = daFail;
+  });
+  EXPECT_THROW(a->Delete(), EDBEngineError);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_NE(seen[0].find("deleted by another user"), std::string::npos) << seen[0];
+  EXPECT_NE(seen[1].find("people.db"), std::string::npos) << seen[1];
+  // The handler may mend the cause and retry.
+  a->Refresh();
+  int tries = 0;
+  a->SetOnDeleteError([&](TDataSet* ds, EDatabaseError&, TDataAction& action) {
+    ++tries;
+    ds->Refresh();
+    action = daRetry;
+  });
+  b->Refresh();
+  b->Delete();  // a's record 2 again goes elsewhere
+  a->Delete();
+  EXPECT_EQ(tries, 1);
+  EXPECT_EQ(a->RecordCount(), 0);
+}
+
+TEST_P(EditingTest, EditRangeEndsKeepTheOtherEnd) {
+  Fill(9);
+  auto* t = NewTable("people");
+  t->Open();
+  t->SetRange({I(3)}, {I(6)});
+  t->EditRangeEnd();
+  t->FieldByName("Id")->SetAsInteger(4);
+  t->ApplyRange();
+  EXPECT_EQ(Column(t, "Id"), (std::vector<std::string>{"3", "4"}));
+  t->EditRangeStart();
+  t->FieldByName("Id")->SetAsInteger(2);
+  t->ApplyRange();
+  EXPECT_EQ(Column(t, "Id"), (std::vector<std::string>{"2", "3", "4"}));
+  // SetRangeStart starts afresh: no lower end.
+  t->SetRangeStart();
+  t->ApplyRange();
+  EXPECT_EQ(Column(t, "Id"), (std::vector<std::string>{"1", "2", "3", "4"}));
+}
+
+TEST_P(EditingTest, KeepConnectionDecidesWhetherTheLastCloseDisconnects) {
+  Fill(1);
+  fDatabase->SetKeepConnection(false);
+  auto* t = NewTable("people");
+  t->Open();
+  EXPECT_TRUE(fDatabase->Connected());
+  t->Close();
+  EXPECT_FALSE(fDatabase->Connected());
+  fDatabase->SetKeepConnection(true);
+  t->Open();
+  t->Close();
+  EXPECT_TRUE(fDatabase->Connected());
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, EditingTest, testing::ValuesIn(TestDrivers()));
 
 }  // namespace
