@@ -379,6 +379,49 @@ TEST_P(EditingTest, KeepConnectionDecidesWhetherTheLastCloseDisconnects) {
   EXPECT_TRUE(fDatabase->Connected());
 }
 
+// The record check compares the values read at Edit with the stored ones:
+// every field type must read back as it is stored, or a record could never
+// be edited again.
+TEST_P(EditingTest, EveryFieldTypeCanBeEditedAgainUnderTheRecordCheck) {
+  MakeTable("kinds", {"Id:Integer", "S:String:10", "SI:Smallint", "W:Word", "B:Boolean", "F:Float", "C:Currency",
+                      "BCD:BCD:4", "D:Date", "T:Time", "DT:DateTime", "BY:Bytes:4", "VB:VarBytes:8",
+                      "A:AutoInc", "M:Memo", "Touch:Integer"},
+            {":Id:P"});
+  // Values stored by other programs, as they are in the file.
+  Exec("INSERT INTO \"kinds.db\" (Id, S, F) VALUES (1, 'pad  ', 0.1)");
+  Exec("INSERT INTO \"kinds.db\" (Id, S, F) VALUES (2, '  ', 1e-300)");
+  Exec("INSERT INTO \"kinds.db\" (Id, SI, D, B) VALUES (4, '12x', 'not a date', 7)");
+  auto* t = NewTable("kinds");
+  t->Open();
+  t->Append();
+  t->FieldByName("Id")->SetAsInteger(3);
+  t->FieldByName("S")->SetAsString("x y ");
+  t->FieldByName("SI")->SetAsInteger(-7);
+  t->FieldByName("W")->SetAsInteger(65535);
+  t->FieldByName("B")->SetAsBoolean(true);
+  t->FieldByName("F")->SetAsFloat(1.0 / 3.0);
+  t->FieldByName("C")->SetAsFloat(12.3456);
+  t->FieldByName("BCD")->SetAsString("9.8765");
+  t->FieldByName("D")->SetAsString("02/29/2000");
+  t->FieldByName("T")->SetAsString("13:14:15");
+  t->FieldByName("DT")->SetAsString("12/31/1999 23:59:59");
+  t->FieldByName("BY")->SetAsString("ab");
+  t->FieldByName("VB")->SetAsString("abc");
+  t->FieldByName("M")->SetAsString(std::string(5000, 'm'));
+  t->Post();
+  for (int pass = 0; pass < 2; ++pass) {
+    t->First();
+    while (!t->Eof()) {
+      SCOPED_TRACE(t->FieldByName("Id")->AsInteger());
+      t->Edit();
+      t->FieldByName("Touch")->SetAsInteger(pass);
+      EXPECT_NO_THROW(t->Post());
+      if (t->State() != dsBrowse) t->Cancel();
+      t->Next();
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, EditingTest, testing::ValuesIn(TestDrivers()));
 
 }  // namespace
