@@ -1,6 +1,9 @@
 // Kivdbacc: the local datasets and database, and the idle flush.
 #include "data/Kivdbacc.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/core/SysUtils.h"
 #include "platform/db/Engine.h"
 #include "platform/db/Session.h"
@@ -14,6 +17,14 @@ namespace {
 TProjectFileNameSource& ProjectSource() {
   static TProjectFileNameSource source;
   return source;
+}
+
+// The idle flushers that hooked the application, so that one freed while
+// another sits on top of it can hand its replaced handler on. Never
+// destroyed: flushers owned by forms may go after this library's statics.
+std::vector<TDBIdleTime*>& HookedIdleTimes() {
+  static auto* list = new std::vector<TDBIdleTime*>();
+  return *list;
 }
 }  // namespace
 
@@ -123,6 +134,7 @@ TDBIdleTime::TDBIdleTime(TComponent* owner) : TComponent(owner) {
     fReplaced = Application->OnIdle();
     Application->SetOnIdle(TIdleEvent(this, &TDBIdleTime::DoIdle));
     fHooked = true;
+    HookedIdleTimes().push_back(this);
   }
 }
 
@@ -131,8 +143,16 @@ TDBIdleTime::~TDBIdleTime() = default;
 void TDBIdleTime::BeforeDestruction() {
   // The application must never call into a freed component: take the
   // handler back, and restore the one replaced if ours is still in place.
-  if (fHooked && Application != nullptr && Application->OnIdle() == TIdleEvent(this, &TDBIdleTime::DoIdle))
-    Application->SetOnIdle(fReplaced);
+  // A flusher made after this one remembers this one's handler as the one
+  // it replaced: it gets this one's replaced handler instead.
+  if (fHooked) {
+    const TIdleEvent mine(this, &TDBIdleTime::DoIdle);
+    if (Application != nullptr && Application->OnIdle() == mine) Application->SetOnIdle(fReplaced);
+    auto& hooked = HookedIdleTimes();
+    hooked.erase(std::remove(hooked.begin(), hooked.end(), this), hooked.end());
+    for (TDBIdleTime* other : hooked)
+      if (other->fReplaced == mine) other->fReplaced = fReplaced;
+  }
   fHooked = false;
   TComponent::BeforeDestruction();
 }

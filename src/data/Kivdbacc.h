@@ -75,6 +75,10 @@ private:
   bool fLocalPath = false;
 };
 
+// Replaces the application's idle handler at creation (outside the
+// designer). Freed, it gives back the handler it replaced, or, when a later
+// flusher replaced it meanwhile, hands that handler on to the later one, so
+// the application never calls into a freed flusher.
 class TDBIdleTime : public plat::TComponent {
   KIV_CLASS(TDBIdleTime, plat::TComponent)
 public:

@@ -183,4 +183,30 @@ TEST_F(Kivdbacc, IdleTimeFlushesAndKeepsTheApplicationSafe) {
   delete designed;
 }
 
+// Two idle flushers freed in the order they were made: the application is
+// never left calling into a freed one.
+TEST_F(Kivdbacc, IdleTimeFreedInAnyOrderLeavesNoStaleHandler) {
+  TIdleEvent before = Application->OnIdle();
+  int earlier = 0;
+  Application->SetOnIdle([&](TObject*, bool&) { ++earlier; });
+  int firstCalls = 0, secondCalls = 0;
+  auto* first = new TDBIdleTime(fOwner.get());
+  first->SetOnIdle([&](TObject*, bool&) { ++firstCalls; });
+  auto* second = new TDBIdleTime(fOwner.get());
+  second->SetOnIdle([&](TObject*, bool&) { ++secondCalls; });
+  bool done = true;
+  Application->OnIdle()(Application, done);
+  EXPECT_EQ(secondCalls, 1);
+  EXPECT_EQ(firstCalls, 0);
+  delete first;
+  Application->OnIdle()(Application, done);
+  EXPECT_EQ(secondCalls, 2);
+  delete second;
+  // The handler in place is one that still exists: the one before both.
+  if (Application->OnIdle()) Application->OnIdle()(Application, done);
+  EXPECT_EQ(firstCalls, 0);
+  EXPECT_EQ(earlier, 1);
+  Application->SetOnIdle(before);
+}
+
 }  // namespace

@@ -5,6 +5,9 @@
 #include "platform/core/Format.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
+#include "support/TestSupport.h"
+
+#include <filesystem>
 
 using namespace plat;
 using namespace kiv;
@@ -97,3 +100,54 @@ TEST(Kivutild, TableTypeMask) {
 TEST(Kivutild, ApolloFlagStartsFalse) { EXPECT_FALSE(Apollo_DB_Installed); }
 
 }  // namespace
+
+// The largest value of each key type, set as the text of a range's upper end
+// the way the range controls do, keeps every record from the lower end on.
+TEST(KivutildRange, MaxFieldTypeAsTheUpperEndKeepsEveryRecord) {
+  TFormatSettingsGuard keep;
+  std::string dir = kivtest::TestPath("maxrange");
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* name;
+    TFieldType type;
+    int size;
+    std::vector<std::string> values;  // ascending; the range starts at the second
+  } const cases[] = {
+      {"S", ftString, 20, {"a", "m", "zzzz", "\xC3\xBC" "ber", "~~~"}},
+      {"SI", ftSmallint, 0, {"-5", "0", "32767"}},
+      {"I", ftInteger, 0, {"-5", "0", "2147483647"}},
+      {"W", ftWord, 0, {"0", "1", "65535"}},
+      {"F", ftFloat, 0, {"-1", "0", "1E300"}},
+      {"C", ftCurrency, 0, {"-1", "0", "900000000000"}},
+      {"D", ftDate, 0, {"01/01/1990", "12/31/1999", "06/15/2001", "12/31/2199"}},
+      {"T", ftTime, 0, {"00:00:00", "12:00:00", "23:59:59"}},
+      {"DT", ftDateTime, 0, {"01/01/1990 10:00:00", "12/31/1999 23:00:00", "01/01/2000 00:00:01",
+                             "12/31/2199 23:59:59"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TTable> t(new TTable(nullptr));
+    t->SetDatabaseName(dir);
+    t->SetTableName(c.name);
+    t->FieldDefs().Add("K", c.type, c.size);
+    t->FieldDefs().Add("N", ftInteger);
+    t->IndexDefs()->Add("", "K;N", TIndexOptions{ixPrimary});
+    t->CreateTable();
+    t->Open();
+    for (size_t i = 0; i < c.values.size(); ++i) {
+      t->Append();
+      t->FieldByName("K")->SetAsString(c.values[i]);
+      t->FieldByName("N")->SetAsInteger(static_cast<int32_t>(i));
+      t->Post();
+    }
+    t->SetRangeStart();
+    t->FieldByName("K")->SetAsString(c.values[1]);
+    t->SetRangeEnd();
+    std::string top = kivMaxFieldType(c.type);
+    if (c.type == ftString) top = top.substr(0, c.size);
+    t->FieldByName("K")->SetAsString(top);
+    t->ApplyRange();
+    EXPECT_EQ(t->RecordCount(), static_cast<int32_t>(c.values.size() - 1));
+    t->Close();
+  }
+}

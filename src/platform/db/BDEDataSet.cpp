@@ -115,6 +115,7 @@ void TBDEDataSet::InternalEdit() {
                                                                               : " (table " + fHandle->TableName() + ")"));
   TCursorRow row;
   if (fHandle->Current(row)) buf->Values = std::move(row.Values);
+  fEditOriginal = buf->Values;
 }
 
 void TBDEDataSet::InternalPost() {
@@ -125,7 +126,7 @@ void TBDEDataSet::InternalPost() {
   row.Values.resize(fHandle->Columns().size());
   if (State() == dsEdit) {
     row.RowId = buf->Bookmark.RowId;
-    fHandle->Modify(row);
+    fHandle->Modify(row, fEditOriginal, RecordCheck());
   } else {
     fHandle->Insert(row);
   }

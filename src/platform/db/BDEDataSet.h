@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/Cursor.h"
 #include "platform/db/DataSet.h"
@@ -50,10 +51,14 @@ protected:
   void UpdateRecordFilter() override;
   // Fills FieldDefs from the cursor's columns.
   void FieldDefsFromCursor(const TEngineCursor& cursor);
+  // Which values read at Edit must still be stored when the record is posted.
+  virtual TUpdateMode RecordCheck() const { return upWhereAll; }
 
 private:
   std::unique_ptr<TEngineCursor> fHandle;
   int fRecordFilter = 0;
+  // The record as read when the edit began (see TEngineCursor::Modify).
+  std::vector<TDbValue> fEditOriginal;
 };
 
 class TDBDataSet : public TBDEDataSet {
@@ -71,6 +76,8 @@ public:
   TSession* DBSession() const;
   // The engine's database handle while open.
   TEngineDatabase* DBHandle() const;
+  // Which values read at Edit must still be stored when the record is posted
+  // (another user's change in between refuses the post instead of being lost).
   TUpdateMode UpdateMode() const { return fUpdateMode; }
   void SetUpdateMode(TUpdateMode value) { fUpdateMode = value; }
 
@@ -81,6 +88,7 @@ protected:
   // Opens the database (through the session) before the cursor is made.
   void OpenDatabaseForCursor();
   void CloseDatabaseForCursor();
+  TUpdateMode RecordCheck() const override { return fUpdateMode; }
 
 private:
   std::string fDatabaseName, fSessionName;

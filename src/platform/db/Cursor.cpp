@@ -35,7 +35,37 @@ void TEngineCursor::NotSupported(const std::string& what) const {
 }
 
 void TEngineCursor::Insert(TCursorRow&) { NotSupported("inserting records"); }
-void TEngineCursor::Modify(TCursorRow&) { NotSupported("modifying records"); }
+void TEngineCursor::Modify(TCursorRow&, const std::vector<TDbValue>&, TUpdateMode) {
+  NotSupported("modifying records");
+}
+
+std::vector<size_t> ChangedColumns(const std::vector<TDbValue>& values, const std::vector<TDbValue>& original) {
+  std::vector<size_t> changed;
+  if (original.size() == values.size())
+    for (size_t i = 0; i < values.size(); ++i)
+      if (!(values[i] == original[i])) changed.push_back(i);
+  // Without a known original (or with nothing changed) the whole row is written.
+  if (changed.empty())
+    for (size_t i = 0; i < values.size(); ++i) changed.push_back(i);
+  return changed;
+}
+
+std::string RecordCheckCondition(const TSqlDialect& dialect, const std::vector<std::string>& names,
+                                 const std::vector<TFieldType>& types, const std::vector<TDbValue>& values,
+                                 const std::vector<TDbValue>& original, TUpdateMode check,
+                                 std::vector<TDbValue>& binds) {
+  std::string where;
+  if (check == upWhereKeyOnly || original.empty()) return where;
+  for (size_t i = 0; i < names.size() && i < original.size(); ++i) {
+    // Blobs are not compared (as with the classic engines): they may be large
+    // and are not part of a record's identity.
+    if (types[i] >= ftBlob) continue;
+    if (check == upWhereChanged && i < values.size() && values[i] == original[i]) continue;
+    where += " AND " + dialect.NotDistinct(names[i], "?");
+    binds.push_back(original[i]);
+  }
+  return where;
+}
 void TEngineCursor::Delete(int64_t) { NotSupported("deleting records"); }
 void TEngineCursor::SwitchToIndex(const TIndexDesc*, const std::vector<int>&) { NotSupported("indexes"); }
 bool TEngineCursor::SeekKey(TKeySearch, const std::vector<TDbValue>&, int) { NotSupported("key searches"); }
@@ -373,23 +403,38 @@ public:
     PlaceRow(stored, true);
   }
 
-  void Modify(TCursorRow& row) override {
+  void Modify(TCursorRow& row, const std::vector<TDbValue>& original, TUpdateMode check) override {
     CheckWritable();
     const auto& d = fDatabase.Connection().Dialect();
-    if (fUpdateSql.empty()) {
-      std::string sets;
-      for (size_t i = 0; i < fColumns.size(); ++i) sets += (i ? ", " : "") + d.QuoteIdent(fColumns[i].Name) + " = ?";
-      fUpdateSql = "UPDATE " + fQuotedTable + " SET " + sets + " WHERE " + d.RowIdColumn() + " = ?";
+    std::vector<std::string> names;
+    std::vector<TFieldType> types;
+    for (size_t i = 0; i < fColumns.size(); ++i) {
+      names.push_back(d.QuoteIdent(fColumns[i].Name));
+      types.push_back(fColumns[i].Type);
     }
-    auto lease = fDatabase.Lease(fUpdateSql);
-    auto& stmt = *lease;
     row.Values.resize(fColumns.size());
-    for (size_t i = 0; i < fColumns.size(); ++i) stmt.Bind(static_cast<int>(i) + 1, row.Values[i]);
-    stmt.Bind(static_cast<int>(fColumns.size()) + 1, TDbValue::Integer(row.RowId));
+    std::vector<size_t> written = ChangedColumns(row.Values, original);
+    std::string sets;
+    for (size_t i : written) sets += (sets.empty() ? "" : ", ") + names[i] + " = ?";
+    std::vector<TDbValue> checks;
+    std::string condition = RecordCheckCondition(d, names, types, row.Values, original, check, checks);
+    auto lease = fDatabase.Lease("UPDATE " + fQuotedTable + " SET " + sets + " WHERE " + d.RowIdColumn() + " = ?" +
+                                 condition);
+    auto& stmt = *lease;
+    int n = 0;
+    for (size_t i : written) stmt.Bind(++n, row.Values[i]);
+    stmt.Bind(++n, TDbValue::Integer(row.RowId));
+    for (const TDbValue& v : checks) stmt.Bind(++n, v);
     TCursorRow stored;
     RunChange(stmt, row, row.RowId, stored);
-    if (stmt.RowsAffected() == 0)
+    TCursorRow current;
+    if (stmt.RowsAffected() == 0) {
+      if (ReadStoredRow(row.RowId, current))
+        throw EDBEngineError(DBIERR_RECCHANGED, "Record changed by another user (table " + fTable.Name + ")");
       throw EDBEngineError(DBIERR_RECDELETED, "Record deleted by another user (table " + fTable.Name + ")");
+    }
+    // Fields this edit left alone may hold another user's newer values.
+    if (written.size() < fColumns.size() && ReadStoredRow(row.RowId, current)) row.Values = current.Values;
     PlaceRow(row, false);
   }
 
@@ -496,6 +541,11 @@ public:
         row = r;
         return true;
       }
+    return ReadStoredRow(rowId, row);
+  }
+
+  // The row as stored now, past the window.
+  bool ReadStoredRow(int64_t rowId, TCursorRow& row) {
     auto lease = fDatabase.Lease("SELECT " + fSelectList + " FROM " + fQuotedTable + " WHERE " +
                                  fDatabase.Connection().Dialect().RowIdColumn() + " = ?");
     auto& stmt = *lease;
@@ -1133,7 +1183,7 @@ private:
   bool fWinAtStart = false, fWinAtEnd = false;
   std::unordered_map<uint32_t, std::string> fFetchSql;
   std::unordered_map<uint32_t, TSlot> fSlots;
-  std::string fInsertSql, fUpdateSql;
+  std::string fInsertSql;
   std::vector<bool> fInsertMask;
   bool fInsertReturns = false;
   size_t fChunk = 1;  // rows to read next; grows while reading on in one direction

@@ -35,6 +35,18 @@ namespace plat {
 
 class TEngineDatabase;
 
+// The WHERE condition (starting with " AND ", or empty) that a rewrite of a
+// row by Modify adds to its row id test, and the values to bind for it in
+// order: `names` are the quoted column names, `types` their field types.
+// The columns a rewrite of a row writes: those whose value differs from
+// `original`, so that another user's change of the others is kept; every
+// column when `original` is empty or nothing differs.
+std::vector<size_t> ChangedColumns(const std::vector<TDbValue>& values, const std::vector<TDbValue>& original);
+std::string RecordCheckCondition(const TSqlDialect& dialect, const std::vector<std::string>& names,
+                                 const std::vector<TFieldType>& types, const std::vector<TDbValue>& values,
+                                 const std::vector<TDbValue>& original, TUpdateMode check,
+                                 std::vector<TDbValue>& binds);
+
 // One row: its row id (0 when the source has none) and one value per column.
 struct TCursorRow {
   int64_t RowId = 0;
@@ -96,11 +108,17 @@ public:
   virtual int64_t SeqNo() = 0;
 
   // Changes. Insert stores the row (its RowId is set) and stands on it;
-  // Modify rewrites the row the bookmark names; Delete removes it and leaves
+  // Modify rewrites the row the bookmark names; `original` holds the values
+  // read when the edit began and `check` says which of them must still be
+  // stored (upWhereAll: every non-blob column, upWhereChanged: the columns
+  // the edit changed, upWhereKeyOnly: none). When another user changed them
+  // meanwhile nothing is written and EDBEngineError (DBIERR_RECCHANGED)
+  // names the table, so no user's change is silently lost; an empty
+  // `original` checks nothing. Delete removes the row and leaves
   // the cursor on its crack. Key violations raise EDBEngineError
   // (DBIERR_KEYVIOL) naming the table and index, and change nothing.
   virtual void Insert(TCursorRow& row);
-  virtual void Modify(TCursorRow& row);
+  virtual void Modify(TCursorRow& row, const std::vector<TDbValue>& original, TUpdateMode check);
   virtual void Delete(int64_t rowId);
 
   // Index order, keys and ranges (tables only; others raise DBIERR_NOTSUPPORTED).

@@ -73,6 +73,8 @@ constexpr DBIResult DBIERR_READONLYDB = ErrCode(ERRCAT_SECURITY, 0x02);
 constexpr DBIResult DBIERR_TABLEREADONLY = ErrCode(ERRCAT_SECURITY, 0x03);
 constexpr DBIResult DBIERR_LOCKED = ErrCode(ERRCAT_LOCKCONFLICT, 0x01);
 constexpr DBIResult DBIERR_FILEBUSY = ErrCode(ERRCAT_LOCKCONFLICT, 0x02);
+// The record was changed by another user since it was read for editing.
+constexpr DBIResult DBIERR_RECCHANGED = ErrCode(ERRCAT_LOCKCONFLICT, 0x03);
 constexpr DBIResult DBIERR_ACTIVETRAN = ErrCode(ERRCAT_INVALIDCONTEXT, 0x01);
 constexpr DBIResult DBIERR_NOACTIVETRAN = ErrCode(ERRCAT_INVALIDCONTEXT, 0x02);
 constexpr DBIResult DBIERR_NOTINEDITMODE = ErrCode(ERRCAT_INVALIDCONTEXT, 0x03);

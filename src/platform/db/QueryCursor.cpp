@@ -316,21 +316,38 @@ public:
     Reposition(row.RowId);
   }
 
-  void Modify(TCursorRow& row) override {
+  void Modify(TCursorRow& row, const std::vector<TDbValue>& original, TUpdateMode check) override {
     CheckLive();
     auto& conn = fDatabase.Connection();
     const auto& d = conn.Dialect();
+    std::vector<std::string> names;
+    std::vector<TFieldType> types;
+    for (size_t i = 0; i < fTableColumn.size(); ++i) {
+      const TColumnDesc& column = fLiveTable.Columns[static_cast<size_t>(fTableColumn[i])];
+      names.push_back(d.QuoteIdent(column.Name));
+      types.push_back(column.Type);
+    }
+    std::vector<TDbValue> values(row.Values);
+    values.resize(fTableColumn.size());
+    std::vector<size_t> written = ChangedColumns(values, original);
     std::string sets;
-    for (size_t i = 0; i < fTableColumn.size(); ++i)
-      sets += (i ? ", " : "") + d.QuoteIdent(fLiveTable.Columns[static_cast<size_t>(fTableColumn[i])].Name) + " = ?";
+    for (size_t i : written) sets += (sets.empty() ? "" : ", ") + names[i] + " = ?";
+    std::vector<TDbValue> checks;
+    std::string condition = RecordCheckCondition(d, names, types, values, original, check, checks);
     auto stmt = conn.Prepare("UPDATE " + d.QuoteIdent(fLiveTable.Name) + " SET " + sets + " WHERE " + d.RowIdColumn() +
-                             " = ?");
-    for (size_t i = 0; i < fTableColumn.size(); ++i)
-      stmt->Bind(static_cast<int>(i) + 1, i < row.Values.size() ? row.Values[i] : TDbValue());
-    stmt->Bind(static_cast<int>(fTableColumn.size()) + 1, TDbValue::Integer(row.RowId));
+                             " = ?" + condition);
+    int n = 0;
+    for (size_t i : written) stmt->Bind(++n, values[i]);
+    stmt->Bind(++n, TDbValue::Integer(row.RowId));
+    for (const TDbValue& v : checks) stmt->Bind(++n, v);
     RunChange(*stmt);
-    if (stmt->RowsAffected() == 0)
+    if (stmt->RowsAffected() == 0) {
+      auto probe = conn.Prepare("SELECT 1 FROM " + d.QuoteIdent(fLiveTable.Name) + " WHERE " + d.RowIdColumn() + " = ?");
+      probe->Bind(1, TDbValue::Integer(row.RowId));
+      if (probe->Step())
+        throw EDBEngineError(DBIERR_RECCHANGED, "Record changed by another user (table " + fLiveTable.Name + ")");
       throw EDBEngineError(DBIERR_RECDELETED, "Record deleted by another user (table " + fLiveTable.Name + ")");
+    }
     Reposition(row.RowId);
   }
 

@@ -206,7 +206,9 @@ TEST_P(DataSetTest, BofAndEofOnEmptyOneAndManyRows) {
     EXPECT_EQ(t->MoveBy(10), rows == 0 ? 0 : rows - 1);
     EXPECT_TRUE(t->Eof());
     EXPECT_EQ(t->MoveBy(-10), rows == 0 ? 0 : -(rows - 1));
-    if (rows > 0) EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 1);
+    if (rows > 0) {
+      EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 1);
+    }
     delete t;
   }
 }

@@ -114,6 +114,10 @@ public:
   virtual std::string NoCase(const std::string& expr) const = 0;
   // Appended to a SELECT to limit its rows.
   virtual std::string Limit(int64_t count) const { return " LIMIT " + std::to_string(count); }
+  // True when `lhs` equals `rhs`, two NULLs counting as equal.
+  virtual std::string NotDistinct(const std::string& lhs, const std::string& rhs) const {
+    return lhs + " IS NOT DISTINCT FROM " + rhs;
+  }
 };
 
 class TDbStatement {
