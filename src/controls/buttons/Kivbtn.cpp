@@ -43,7 +43,6 @@ KIV_BEGIN_CLASS(TCustomPicSpeedBtn)
   b.Message(CM_COLORCHANGED, &C::CMColorChanged);
   b.Message(CM_DIALOGCHAR, &C::CMDialogChar);
   b.Message(CM_ENABLEDCHANGED, &C::CMEnabledChanged);
-  b.Message(CM_FONTCHANGED, &C::CMFontChanged);
   b.Message(CM_MOUSEENTER, &C::CMMouseEnter);
   b.Message(CM_MOUSELEAVE, &C::CMMouseLeave);
   b.Message(CM_SYSCOLORCHANGE, &C::CMSysColorChange);
@@ -110,13 +109,9 @@ KIV_BEGIN_CLASS(TPicBtn)
   b.Publish("ParentColor").Default(false);
   b.Message(CM_COLORCHANGED, &C::CMColorChanged);
   b.Message(CM_ENABLEDCHANGED, &C::CMEnabledChanged);
-  b.Message(CM_FONTCHANGED, &C::CMFontChanged);
   b.Message(CM_MOUSEENTER, &C::CMMouseEnter);
   b.Message(CM_MOUSELEAVE, &C::CMMouseLeave);
   b.Message(CM_SYSCOLORCHANGE, &C::CMSysColorChange);
-  b.Message(CN_DRAWITEM, &C::CNDrawItem);
-  b.Message(CN_MEASUREITEM, &C::CNMeasureItem);
-  b.Message(WM_LBUTTONDBLCLK, &C::WMLButtonDblClk);
 KIV_END_CLASS
 
 namespace {
@@ -598,8 +593,7 @@ void TToggleBtn::Click() {
 // TPicBtn.
 
 TPicBtn::TPicBtn(TComponent* owner)
-    : TButton(owner), fCanvas(std::make_unique<TControlCanvas>()), fGlyph(std::make_unique<TkivButtonGlyph>(clBtnFace)) {
-  fCanvas->SetControl(this);
+    : TOwnerDrawButton(owner), fGlyph(std::make_unique<TkivButtonGlyph>(clBtnFace)) {
   SetColor(clBtnFace);
   fGlyph->SetOnChange(TNotifyEvent(this, &TPicBtn::GlyphChanged));
 }
@@ -662,19 +656,8 @@ void TPicBtn::SetTextStyle(TTextStyle value) {
 void TPicBtn::SetTransparentColor(TColor value) { fGlyph->SetTransparentColor(value); }
 
 void TPicBtn::CreateHandle() {
-  TButton::CreateHandle();
+  TOwnerDrawButton::CreateHandle();
   fGlyph->CreateButtonGlyph(Enabled() ? bsUp : bsDisabled);
-}
-
-void TPicBtn::CreateParams(TCreateParams& params) {
-  TButton::CreateParams(params);
-  params.Style = (params.Style & ~BS_TYPEMASK) | BS_OWNERDRAW;
-}
-
-void TPicBtn::SetButtonStyle(bool isDefault) {
-  if (isDefault == fIsFocused) return;
-  fIsFocused = isDefault;
-  Refresh();
 }
 
 void TPicBtn::MouseEnter() {
@@ -692,73 +675,50 @@ void TPicBtn::CheckPointer() {
 
 void TPicBtn::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TObjectGuard guard(this);
-  TButton::MouseUp(button, shift, x, y);
+  TOwnerDrawButton::MouseUp(button, shift, x, y);
   if (guard.Destroyed()) return;
   CheckPointer();
   if (guard.Destroyed()) return;
   Invalidate();
 }
 
-void TPicBtn::CNMeasureItem(TWMMeasureItem& message) {
-  if (TMeasureItemStruct* item = message.MeasureItemStruct()) {
-    item->itemWidth = static_cast<uint32_t>(Width());
-    item->itemHeight = static_cast<uint32_t>(Height());
+void TPicBtn::DrawItem(TCanvas& c, const TDrawItemStruct& item) {
+  const bool down = (item.itemState & ODS_SELECTED) != 0;
+  const bool focused = (item.itemState & ODS_FOCUS) != 0;
+  const TButtonState state = !Enabled() ? bsDisabled : down ? bsDown : bsUp;
+  const bool hot = fPopup && Enabled() && fMouseInControl;
+  const int fill = fLayout == ablGlyphTiled && fGlyph->TransparentColor() == Color() && fGlyph->HasGraphic()
+                       ? kivFillNone
+                       : kivFillSolid;
+  const TRect client = ClientRect();
+  c.Font()->Assign(Font());
+  kivDrawButtonFace(c, client, fStyle, nullptr, Color(), fill, IsFocused() || focused, down, true, hot, fPopup);
+  TRect p = client, tile = client;
+  InflateRect(p, -1, -1);
+  if (down) {
+    OffsetRect(p, 1, 1);
+    OffsetRect(tile, 1, 1);
   }
-  message.Result = 1;
-}
-
-void TPicBtn::CNDrawItem(TWMDrawItem& message) {
-  if (message.DrawItemStruct() != nullptr) DrawItem(*message.DrawItemStruct());
-  message.Result = 1;
-}
-
-void TPicBtn::DrawItem(const TDrawItemStruct& item) {
-  TObjectGuard guard(this);
-  fCanvas->SetHandle(item.hDC);
-  try {
-    TCanvasStateGuard saved(*fCanvas);
-    TCanvas& c = *fCanvas;
-    const bool down = (item.itemState & ODS_SELECTED) != 0;
-    const bool focused = (item.itemState & ODS_FOCUS) != 0;
-    const TButtonState state = !Enabled() ? bsDisabled : down ? bsDown : bsUp;
-    const bool hot = fPopup && Enabled() && fMouseInControl;
-    const int fill = fLayout == ablGlyphTiled && fGlyph->TransparentColor() == Color() && fGlyph->HasGraphic()
-                         ? kivFillNone
-                         : kivFillSolid;
-    const TRect client = ClientRect();
-    c.Font()->Assign(Font());
-    kivDrawButtonFace(c, client, fStyle, nullptr, Color(), fill, fIsFocused || focused, down, true, hot, fPopup);
-    TRect p = client, tile = client;
-    InflateRect(p, -1, -1);
-    if (down) {
-      OffsetRect(p, 1, 1);
-      OffsetRect(tile, 1, 1);
-    }
-    TRect text;
-    {
-      TCanvasStateGuard clip(c);
-      c.IntersectClipRect(p.Left + 1, p.Top + 1, p.Right - 1, p.Bottom - 1);
-      text = fGlyph->Draw(c, p, tile, Caption(), fLayout, fMargin, fSpacing, state, fDisabledShadow, fTextStyle);
-    }
-    if (focused) {
-      TRect f;
-      if (fStyle == absWin31) {
-        f = text;
-        InflateRect(f, 2, 1);
-      } else {
-        f = client;
-        InflateRect(f, -4, -4);
-      }
-      c.Font()->SetColor(clBlack);
-      c.Brush()->SetStyle(bsSolid);
-      c.Brush()->SetColor(Color());
-      c.DrawFocusRect(f);
-    }
-  } catch (...) {
-    if (!guard.Destroyed()) fCanvas->SetHandle(0);
-    throw;
+  TRect text;
+  {
+    TCanvasStateGuard clip(c);
+    c.IntersectClipRect(p.Left + 1, p.Top + 1, p.Right - 1, p.Bottom - 1);
+    text = fGlyph->Draw(c, p, tile, Caption(), fLayout, fMargin, fSpacing, state, fDisabledShadow, fTextStyle);
   }
-  if (!guard.Destroyed()) fCanvas->SetHandle(0);
+  if (focused) {
+    TRect f;
+    if (fStyle == absWin31) {
+      f = text;
+      InflateRect(f, 2, 1);
+    } else {
+      f = client;
+      InflateRect(f, -4, -4);
+    }
+    c.Font()->SetColor(clBlack);
+    c.Brush()->SetStyle(bsSolid);
+    c.Brush()->SetColor(Color());
+    c.DrawFocusRect(f);
+  }
 }
 
 void TPicBtn::CMColorChanged(TMessage& message) {
@@ -788,11 +748,6 @@ void TPicBtn::CMEnabledChanged(TMessage& message) {
   Invalidate();
 }
 
-void TPicBtn::CMFontChanged(TMessage& message) {
-  DispatchInherited(TPicBtn::StaticClass(), message);
-  Invalidate();
-}
-
 void TPicBtn::CMMouseEnter(TMessage& message) {
   TObjectGuard guard(this);
   DispatchInherited(TPicBtn::StaticClass(), message);
@@ -809,13 +764,6 @@ void TPicBtn::CMMouseLeave(TMessage& message) {
   fMouseInControl = false;
   if (fPopup && Enabled()) Invalidate();
   MouseLeave();
-}
-
-void TPicBtn::WMLButtonDblClk(TWMMouse& message) {
-  // A double click is a second press.
-  TWMMouse press = message;
-  press.Msg = WM_LBUTTONDOWN;
-  Perform(press);
 }
 
 }  // namespace kiv

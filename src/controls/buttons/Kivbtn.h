@@ -420,8 +420,8 @@ private:
 // ---------------------------------------------------------------------------
 // The push button.
 
-class TPicBtn : public plat::TButton {
-  KIV_CLASS(TPicBtn, plat::TButton)
+class TPicBtn : public plat::TOwnerDrawButton {
+  KIV_CLASS(TPicBtn, plat::TOwnerDrawButton)
 public:
   explicit TPicBtn(plat::TComponent* owner);
   ~TPicBtn() override;
@@ -462,32 +462,24 @@ public:
 
 protected:
   void CreateHandle() override;
-  void CreateParams(plat::TCreateParams& params) override;
-  void SetButtonStyle(bool isDefault) override;
   void MouseUp(plat::TMouseButton button, plat::TShiftState shift, int32_t x, int32_t y) override;
   virtual void MouseEnter();
   virtual void MouseLeave();
-  // Paints the button for a draw request of its window.
-  virtual void DrawItem(const plat::TDrawItemStruct& item);
+  void DrawItem(plat::TCanvas& canvas, const plat::TDrawItemStruct& item) override;
 
   void CMColorChanged(plat::TMessage& message);
   void CMEnabledChanged(plat::TMessage& message);
-  void CMFontChanged(plat::TMessage& message);
   void CMMouseEnter(plat::TMessage& message);
   void CMMouseLeave(plat::TMessage& message);
   void CMSysColorChange(plat::TMessage& message);
-  void CNDrawItem(plat::TWMDrawItem& message);
-  void CNMeasureItem(plat::TWMMeasureItem& message);
-  void WMLButtonDblClk(plat::TWMMouse& message);
 
 private:
   void GlyphChanged(plat::TObject*);
   void CheckPointer();
 
-  std::unique_ptr<plat::TControlCanvas> fCanvas;
+  // The drawing canvas and the show-as-focused flag are the base class's.
   bool fDisabledShadow = false;
   std::unique_ptr<TkivButtonGlyph> fGlyph;
-  bool fIsFocused = false;
   TkivButtonLayout fLayout = ablGlyphLeft;
   int32_t fMargin = -1;
   bool fMouseInControl = false;

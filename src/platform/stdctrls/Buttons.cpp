@@ -16,6 +16,14 @@ namespace plat {
 // ---------------------------------------------------------------------------
 // Class tables.
 
+KIV_BEGIN_CLASS(TOwnerDrawButton)
+  b.Message(CN_DRAWITEM, &TOwnerDrawButton::CNDrawItem);
+  b.Message(CN_MEASUREITEM, &TOwnerDrawButton::CNMeasureItem);
+  b.Message(CM_FONTCHANGED, &TOwnerDrawButton::CMFontChanged);
+  b.Message(CM_ENABLEDCHANGED, &TOwnerDrawButton::CMEnabledChanged);
+  b.Message(WM_LBUTTONDBLCLK, &TOwnerDrawButton::WMLButtonDblClk);
+KIV_END_CLASS
+
 KIV_BEGIN_CLASS(TBitBtn)
   b.Publish("Cancel").Stored(&TBitBtn::IsCustom);
   b.Publish("Caption").Stored(&TBitBtn::IsCustomCaption);
@@ -32,11 +40,6 @@ KIV_BEGIN_CLASS(TBitBtn)
   b.Prop("Style", &TBitBtn::Style, &TBitBtn::SetStyle).Default(bsAutoDetect);
   b.Prop("Spacing", &TBitBtn::Spacing, &TBitBtn::SetSpacing).Default(4);
   for (const char* name : {"TabOrder", "TabStop", "Visible", "OnEnter", "OnExit"}) b.Publish(name);
-  b.Message(CN_DRAWITEM, &TBitBtn::CNDrawItem);
-  b.Message(CN_MEASUREITEM, &TBitBtn::CNMeasureItem);
-  b.Message(CM_FONTCHANGED, &TBitBtn::CMFontChanged);
-  b.Message(CM_ENABLEDCHANGED, &TBitBtn::CMEnabledChanged);
-  b.Message(WM_LBUTTONDBLCLK, &TBitBtn::WMLButtonDblClk);
 KIV_END_CLASS
 
 KIV_BEGIN_CLASS(TSpeedButton)
@@ -390,11 +393,74 @@ std::unique_ptr<TBitmap> MakeKindGlyph(TBitBtnKind kind) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// TOwnerDrawButton.
+
+TOwnerDrawButton::TOwnerDrawButton(TComponent* owner)
+    : TButton(owner), fCanvas(std::make_unique<TControlCanvas>()) {
+  fCanvas->SetControl(this);
+}
+
+TOwnerDrawButton::~TOwnerDrawButton() = default;
+
+void TOwnerDrawButton::CreateParams(TCreateParams& params) {
+  TButton::CreateParams(params);
+  params.Style = (params.Style & ~BS_TYPEMASK) | BS_OWNERDRAW;
+}
+
+void TOwnerDrawButton::SetButtonStyle(bool isDefault) {
+  if (isDefault == fIsFocused) return;
+  fIsFocused = isDefault;
+  Refresh();
+}
+
+void TOwnerDrawButton::CNMeasureItem(TWMMeasureItem& message) {
+  if (TMeasureItemStruct* item = message.MeasureItemStruct()) {
+    item->itemWidth = static_cast<uint32_t>(Width());
+    item->itemHeight = static_cast<uint32_t>(Height());
+  }
+  message.Result = 1;
+}
+
+void TOwnerDrawButton::CNDrawItem(TWMDrawItem& message) {
+  message.Result = 1;
+  const TDrawItemStruct* item = message.DrawItemStruct();
+  if (item == nullptr) return;
+  // The canvas lets go of the device however DrawItem ends, unless the
+  // button was freed inside it (and the canvas with it).
+  TObjectGuard guard(this);
+  fCanvas->SetHandle(item->hDC);
+  try {
+    TCanvasStateGuard saved(*fCanvas);
+    DrawItem(*fCanvas, *item);
+  } catch (...) {
+    if (!guard.Destroyed()) fCanvas->SetHandle(0);
+    throw;
+  }
+  if (!guard.Destroyed()) fCanvas->SetHandle(0);
+}
+
+void TOwnerDrawButton::CMFontChanged(TMessage& message) {
+  DispatchInherited(TOwnerDrawButton::StaticClass(), message);
+  Invalidate();
+}
+
+void TOwnerDrawButton::CMEnabledChanged(TMessage& message) {
+  TObjectGuard guard(this);
+  DispatchInherited(TOwnerDrawButton::StaticClass(), message);
+  if (!guard.Destroyed()) Invalidate();
+}
+
+void TOwnerDrawButton::WMLButtonDblClk(TWMMouse& message) {
+  // A double click is a second press.
+  TWMMouse press = message;
+  press.Msg = WM_LBUTTONDOWN;
+  Perform(press);
+}
+
+// ---------------------------------------------------------------------------
 // TBitBtn.
 
-TBitBtn::TBitBtn(TComponent* owner)
-    : TButton(owner), fGlyph(std::make_unique<TButtonGlyph>()), fCanvas(std::make_unique<TControlCanvas>()) {
-  fCanvas->SetControl(this);
+TBitBtn::TBitBtn(TComponent* owner) : TOwnerDrawButton(owner), fGlyph(std::make_unique<TButtonGlyph>()) {
   fGlyph->SetOnChange(TNotifyEvent(this, &TBitBtn::GlyphChanged));
 }
 
@@ -494,108 +560,57 @@ void TBitBtn::Click() {
   TButton::Click();
 }
 
-void TBitBtn::CreateParams(TCreateParams& params) {
-  TButton::CreateParams(params);
-  params.Style = (params.Style & ~BS_TYPEMASK) | BS_OWNERDRAW;
-}
-
-void TBitBtn::SetButtonStyle(bool isDefault) {
-  if (isDefault == fIsFocused) return;
-  fIsFocused = isDefault;
-  Refresh();
-}
-
-void TBitBtn::CNMeasureItem(TWMMeasureItem& message) {
-  if (TMeasureItemStruct* item = message.MeasureItemStruct()) {
-    item->itemWidth = static_cast<uint32_t>(Width());
-    item->itemHeight = static_cast<uint32_t>(Height());
+void TBitBtn::DrawItem(TCanvas& c, const TDrawItemStruct& item) {
+  TRect r = ClientRect();
+  bool isDown = (item.itemState & ODS_SELECTED) != 0;
+  bool hasFocus = (item.itemState & ODS_FOCUS) != 0;
+  bool focusedLook = IsFocused();
+  bool win31 = fStyle == bsWin31;
+  c.Brush()->SetColor(clBtnFace);
+  c.Brush()->SetStyle(bsSolid);
+  c.FillRect(r);
+  if (focusedLook || hasFocus || win31) {
+    c.Pen()->SetColor(clWindowFrame);
+    c.Pen()->SetWidth(1);
+    c.Brush()->SetStyle(bsClear);
+    c.Rectangle(r);
+    InflateRect(r, -1, -1);
   }
-  message.Result = 1;
-}
-
-void TBitBtn::CNDrawItem(TWMDrawItem& message) {
-  if (message.DrawItemStruct() != nullptr) DrawItem(*message.DrawItemStruct());
-  message.Result = 1;
-}
-
-void TBitBtn::DrawItem(const TDrawItemStruct& item) {
-  TObjectGuard guard(this);
-  fCanvas->SetHandle(item.hDC);
-  try {
-    TCanvasStateGuard saved(*fCanvas);
-    TCanvas& c = *fCanvas;
-    TRect r = ClientRect();
-    bool isDown = (item.itemState & ODS_SELECTED) != 0;
-    bool hasFocus = (item.itemState & ODS_FOCUS) != 0;
-    bool focusedLook = fIsFocused;
-    bool win31 = fStyle == bsWin31;
-    c.Brush()->SetColor(clBtnFace);
+  if (isDown) {
+    c.Pen()->SetColor(clBtnShadow);
+    c.Pen()->SetWidth(1);
     c.Brush()->SetStyle(bsSolid);
-    c.FillRect(r);
-    if (focusedLook || hasFocus || win31) {
-      c.Pen()->SetColor(clWindowFrame);
-      c.Pen()->SetWidth(1);
-      c.Brush()->SetStyle(bsClear);
-      c.Rectangle(r);
-      InflateRect(r, -1, -1);
-    }
-    if (isDown) {
-      c.Pen()->SetColor(clBtnShadow);
-      c.Pen()->SetWidth(1);
-      c.Brush()->SetStyle(bsSolid);
-      c.Brush()->SetColor(clBtnFace);
-      c.Rectangle(r);
-      InflateRect(r, -1, -1);
-    } else if (win31) {
-      c.DrawEdge(r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
-      c.DrawEdge(r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
-    } else {
-      stdctrls::DrawButtonFace(c, r, false);
-    }
-    if (focusedLook) {
-      r = ClientRect();
-      InflateRect(r, -1, -1);
-    }
-    c.Font()->Assign(Font());
-    TPoint offset{0, 0};
-    if (isDown) offset = {1, 1};
-    TButtonState state = !Enabled() ? bsDisabled : isDown ? bsDown : bsUp;
-    TRect text = fGlyph->Draw(c, r, offset, Caption(), fLayout, fMargin, fSpacing, state, false);
-    if (hasFocus) {
-      TRect f;
-      if (win31) {
-        f = text;
-        InflateRect(f, 2, 1);
-      } else {
-        f = ClientRect();
-        InflateRect(f, -4, -4);
-      }
-      c.SetTextColor(clBlack);
-      c.SetBkColor(clWhite);
-      c.DrawFocusRect(f);
-    }
-  } catch (...) {
-    if (!guard.Destroyed()) fCanvas->SetHandle(0);
-    throw;
+    c.Brush()->SetColor(clBtnFace);
+    c.Rectangle(r);
+    InflateRect(r, -1, -1);
+  } else if (win31) {
+    c.DrawEdge(r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
+    c.DrawEdge(r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
+  } else {
+    stdctrls::DrawButtonFace(c, r, false);
   }
-  if (!guard.Destroyed()) fCanvas->SetHandle(0);
-}
-
-void TBitBtn::CMFontChanged(TMessage& message) {
-  DispatchInherited(TBitBtn::StaticClass(), message);
-  Invalidate();
-}
-
-void TBitBtn::CMEnabledChanged(TMessage& message) {
-  DispatchInherited(TBitBtn::StaticClass(), message);
-  Invalidate();
-}
-
-void TBitBtn::WMLButtonDblClk(TWMMouse& message) {
-  // A double click is a second press.
-  TWMMouse press = message;
-  press.Msg = WM_LBUTTONDOWN;
-  Perform(press);
+  if (focusedLook) {
+    r = ClientRect();
+    InflateRect(r, -1, -1);
+  }
+  c.Font()->Assign(Font());
+  TPoint offset{0, 0};
+  if (isDown) offset = {1, 1};
+  TButtonState state = !Enabled() ? bsDisabled : isDown ? bsDown : bsUp;
+  TRect text = fGlyph->Draw(c, r, offset, Caption(), fLayout, fMargin, fSpacing, state, false);
+  if (hasFocus) {
+    TRect f;
+    if (win31) {
+      f = text;
+      InflateRect(f, 2, 1);
+    } else {
+      f = ClientRect();
+      InflateRect(f, -4, -4);
+    }
+    c.SetTextColor(clBlack);
+    c.SetBkColor(clWhite);
+    c.DrawFocusRect(f);
+  }
 }
 
 // ---------------------------------------------------------------------------

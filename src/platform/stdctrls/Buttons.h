@@ -1,4 +1,5 @@
-// Buttons with pictures: TBitBtn (an owner-drawn push button with a glyph
+// Buttons with pictures: TOwnerDrawButton (the frame of push buttons that
+// paint themselves), TBitBtn (an owner-drawn push button with a glyph
 // and the standard kinds OK, Cancel, Help, ...) and TSpeedButton (a
 // windowless tool button with groups, Down, AllowAllUp and the flat look).
 //
@@ -63,8 +64,38 @@ private:
   TNotifyEvent fOnChange;
 };
 
-class TBitBtn : public TButton {
-  KIV_CLASS(TBitBtn, TButton)
+// A push button that paints itself: its window is owner-drawn and asks for
+// each picture with CN_DRAWITEM, which DrawItem answers on a canvas bound to
+// the request's device context for the duration of the call. Shared by the
+// bit button and the library's own picture push buttons. A double click is
+// a second press; a change of font or of the enabled state repaints.
+class TOwnerDrawButton : public TButton {
+  KIV_CLASS(TOwnerDrawButton, TButton)
+public:
+  explicit TOwnerDrawButton(TComponent* owner);
+  ~TOwnerDrawButton() override;
+
+protected:
+  void CreateParams(TCreateParams& params) override;
+  // Stores whether the button shows itself as the default one, and repaints.
+  void SetButtonStyle(bool isDefault) override;
+  // True while the button is drawn as the default one (the thick frame).
+  bool IsFocused() const { return fIsFocused; }
+  // Paints the whole button for a draw request of its window.
+  virtual void DrawItem(TCanvas& canvas, const TDrawItemStruct& item) = 0;
+  void CNDrawItem(TWMDrawItem& message);
+  void CNMeasureItem(TWMMeasureItem& message);
+  void CMFontChanged(TMessage& message);
+  void CMEnabledChanged(TMessage& message);
+  void WMLButtonDblClk(TWMMouse& message);
+
+private:
+  std::unique_ptr<TControlCanvas> fCanvas;
+  bool fIsFocused = false;
+};
+
+class TBitBtn : public TOwnerDrawButton {
+  KIV_CLASS(TBitBtn, TOwnerDrawButton)
 public:
   explicit TBitBtn(TComponent* owner);
   ~TBitBtn() override;
@@ -91,27 +122,17 @@ public:
   bool IsCustomCaption() const;
 
 protected:
-  void CreateParams(TCreateParams& params) override;
-  void SetButtonStyle(bool isDefault) override;
-  // Paints the button for a draw request of its window.
-  virtual void DrawItem(const TDrawItemStruct& item);
-  void CNDrawItem(TWMDrawItem& message);
-  void CNMeasureItem(TWMMeasureItem& message);
-  void CMFontChanged(TMessage& message);
-  void CMEnabledChanged(TMessage& message);
-  void WMLButtonDblClk(TWMMouse& message);
+  void DrawItem(TCanvas& canvas, const TDrawItemStruct& item) override;
 
 private:
   void GlyphChanged(TObject*);
 
   std::unique_ptr<TButtonGlyph> fGlyph;
-  std::unique_ptr<TControlCanvas> fCanvas;
   TButtonStyle fStyle = bsAutoDetect;
   mutable TBitBtnKind fKind = bkCustom;
   TButtonLayout fLayout = blGlyphLeft;
   int32_t fSpacing = 4;
   int32_t fMargin = -1;
-  bool fIsFocused = false;
   bool fModifiedGlyph = false;
 };
 
