@@ -204,9 +204,21 @@ private:
   void ReadString() {
     fKind = tkString;
     int line = fLine, column = fCol;
+    // A UTF-16 high surrogate given as a code waits for its low half in the
+    // next code; a half without its partner becomes U+FFFD, so the string
+    // is always valid UTF-8 where it is not given byte by byte.
+    uint32_t highSurrogate = 0;
+    auto flushSurrogate = [&] {
+      if (highSurrogate != 0) Utf8Append(fToken, 0xFFFD);
+      highSurrogate = 0;
+    };
     for (;;) {
-      if (fPos >= fText.size()) return;
+      if (fPos >= fText.size()) {
+        flushSurrogate();
+        return;
+      }
       char c = fText[fPos];
+      if (c != '#') flushSurrogate();
       if (c == '\'') {
         Advance();
         for (;;) {
@@ -240,11 +252,22 @@ private:
           Advance();
         }
         if (digits == 0) ErrorAt(codeLine, codeColumn, "Invalid character code");
+        if (code >= 0xDC00 && code <= 0xDFFF && highSurrogate != 0) {
+          Utf8Append(fToken, 0x10000 + ((highSurrogate - 0xD800) << 10) + (static_cast<uint32_t>(code) - 0xDC00));
+          highSurrogate = 0;
+          continue;
+        }
+        flushSurrogate();
         if (code < 256)
           fToken += static_cast<char>(code);
+        else if (code >= 0xD800 && code <= 0xDBFF)
+          highSurrogate = static_cast<uint32_t>(code);
+        else if (code >= 0xDC00 && code <= 0xDFFF)
+          Utf8Append(fToken, 0xFFFD);
         else
           Utf8Append(fToken, static_cast<uint32_t>(code));
       } else {
+        flushSurrogate();
         return;
       }
     }

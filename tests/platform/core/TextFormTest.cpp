@@ -158,6 +158,24 @@ TEST(TextForm, ParserAcceptsAnyLayoutCaseAndLineEnds) {
   EXPECT_EQ(ObjectTextToBinary(loose), ObjectTextToBinary(canonical));
 }
 
+TEST(TextForm, SurrogateCodesBecomeOneCharacterOrTheReplacementCharacter) {
+  struct Case {
+    const char* given;
+    const char* same;  // the same string written without surrogate codes
+  } cases[] = {
+      {"#55357#56832", "'\xF0\x9F\x98\x80'"},           // a pair: U+1F600
+      {"'a'#55357#56832'b'", "'a\xF0\x9F\x98\x80" "b'"},  // between quoted parts
+      {"#55296", "#65533"},                                 // a lone high half
+      {"#56320'x'", "#65533'x'"},                           // a lone low half
+      {"#55296'x'#56320", "#65533'x'#65533"},               // halves split by text
+      {"#55296#55296#56320", "#65533'\xF0\x90\x80\x80'"},  // a high half replaced by the next
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    EXPECT_EQ(ObjectTextToBinary(WithProperty(c.given)), ObjectTextToBinary(WithProperty(c.same)));
+  }
+}
+
 TEST(TextForm, ErrorsInTextNameLineAndColumn) {
   struct Case {
     std::string text, message;
