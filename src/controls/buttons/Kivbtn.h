@@ -138,6 +138,11 @@ private:
   TBrushPattern& operator=(const TBrushPattern&) = delete;
 
   plat::TColor fFaceColor;
+  // The colours the bitmap was made with: after a change of the system
+  // colours a pattern still held elsewhere keeps them, and Acquire makes a
+  // fresh one instead of handing it out.
+  uint32_t fFacePixel = 0;
+  uint32_t fLightPixel = 0;
   std::unique_ptr<plat::TBitmap> fBitmap;
   int fRefCount = 0;
 };

@@ -114,10 +114,14 @@ void TGlyphCache::ReturnList(TGlyphList* list) {
 // ---------------------------------------------------------------------------
 // TBrushPattern.
 
-TBrushPattern::TBrushPattern(TColor faceColor) : fFaceColor(faceColor), fBitmap(std::make_unique<TBitmap>(8, 8)) {
-  uint32_t face = ColorToPixel(faceColor), light = ColorToPixel(clBtnHighlight);
+TBrushPattern::TBrushPattern(TColor faceColor)
+    : fFaceColor(faceColor),
+      fFacePixel(ColorToPixel(faceColor)),
+      fLightPixel(ColorToPixel(clBtnHighlight)),
+      fBitmap(std::make_unique<TBitmap>(8, 8)) {
   for (int32_t y = 0; y < 8; ++y)
-    for (int32_t x = 0; x < 8; ++x) fBitmap->Surface()->SetPixel(x, y, (x % 2) == (y % 2) ? light : face);
+    for (int32_t x = 0; x < 8; ++x)
+      fBitmap->Surface()->SetPixel(x, y, (x % 2) == (y % 2) ? fLightPixel : fFacePixel);
   ++PatternCount();
 }
 
@@ -128,8 +132,9 @@ int TBrushPattern::LiveCount() { return PatternCount(); }
 TBrushPattern* TBrushPattern::Acquire(TColor faceColor) {
   auto*& list = PatternList();
   if (list == nullptr) list = new std::vector<TBrushPattern*>();  // used before the module's start-up
+  const uint32_t face = ColorToPixel(faceColor), light = ColorToPixel(clBtnHighlight);
   for (TBrushPattern* p : *list)
-    if (p->fFaceColor == faceColor) {
+    if (p->fFaceColor == faceColor && p->fFacePixel == face && p->fLightPixel == light) {
       ++p->fRefCount;
       return p;
     }

@@ -343,6 +343,23 @@ TEST_F(GlyphTest, PatternsAreSharedPerColourAndFreedWithTheirLastUser) {
   again->Release();
 }
 
+TEST_F(GlyphTest, APatternHeldAcrossASystemColourChangeIsNotHandedOutAgain) {
+  const TColor highlight = ColorToRGB(clBtnHighlight);
+  TBrushPattern* old = TBrushPattern::Acquire(clBtnFace);
+  SetSysColor(COLOR_BTNHIGHLIGHT, clYellow);
+  TBrushPattern* fresh = TBrushPattern::Acquire(clBtnFace);
+  SetSysColor(COLOR_BTNHIGHLIGHT, highlight);
+  EXPECT_NE(fresh, old);
+  EXPECT_EQ(PixelToRGB(fresh->Bitmap()->Surface()->Pixel(0, 0)), clYellow);
+  EXPECT_EQ(PixelToRGB(old->Bitmap()->Surface()->Pixel(0, 0)), highlight);  // its holder still paints with it
+  fresh->Release();
+  // Back to the old colours, the old pattern serves again.
+  TBrushPattern* back = TBrushPattern::Acquire(clBtnFace);
+  EXPECT_EQ(back, old);
+  back->Release();
+  old->Release();
+}
+
 TEST_F(GlyphTest, GlyphsOfOneSizeShareAListAndTheCacheGoesWithTheLastGlyph) {
   ASSERT_EQ(TGlyphCache::Instance(), nullptr) << "a glyph of another test is still alive";
   std::unique_ptr<TBitmap> red = Strip(8, {clRed});
