@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "DemoControls.h"
 #include "Gallery.h"
@@ -27,6 +28,8 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Screen.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 
 using namespace plat;
 using namespace kivdemo;
@@ -48,23 +51,29 @@ KIV_BEGIN_CLASS(TDemoAboutForm)
   b.Method("OkButtonClick", &TDemoAboutForm::OkButtonClick);
 KIV_END_CLASS
 
-// The main form, built in code.
+// The main form, built in code from the standard controls: a click counter,
+// a row of shapes, and the gallery pages to open (double-click a page, press
+// Show, or pick it from the Gallery menu).
 class TDemoMainForm : public TForm {
   KIV_CLASS(TDemoMainForm, TForm)
 public:
   explicit TDemoMainForm(TComponent* owner) : TForm(owner) {
     SetName("MainForm");
     SetCaption("KIV component library - demo");
-    SetBounds(60, 40, 480, 330);
+    SetBounds(60, 40, 520, 360);
 
     auto* menu = new TMainMenu(this);
     auto* file = AddItem(menu->Items(), "&File", nullptr);
     AddItem(file, "&About...", [this](TObject*) { ShowAbout(); })->SetShortCut(ShortCut(VK_F1, {}));
     AddItem(file, "-", nullptr);
     AddItem(file, "E&xit", [this](TObject*) { Close(); });
+    auto* gallery = AddItem(menu->Items(), "&Gallery", nullptr);
+    const std::vector<TGalleryPage> pages = GalleryPages();
+    for (size_t i = 0; i < pages.size(); ++i)
+      AddItem(gallery, pages[i].Name, [this, i](TObject*) { ShowPage(static_cast<int32_t>(i)); });
     SetMenu(menu);
 
-    auto* header = new TDemoPanel(this);
+    auto* header = new TPanel(this);
     header->SetName("Header");
     header->SetParent(this);
     header->SetAlign(alTop);
@@ -72,53 +81,76 @@ public:
     header->SetCaption("Windows, messages, controls and forms");
     header->Font()->SetStyle({fsBold});
 
-    auto* status = new TDemoPanel(this);
-    status->SetName("StatusBar");
-    status->SetParent(this);
-    status->SetAlign(alBottom);
-    status->SetHeight(24);
-    status->SetLowered(true);
-    status->SetCaption("Backend: " + Backend().Name());
-    fStatus = status;
+    fStatus = new TPanel(this);
+    fStatus->SetName("StatusBar");
+    fStatus->SetParent(this);
+    fStatus->SetAlign(alBottom);
+    fStatus->SetHeight(24);
+    fStatus->SetBevelOuter(bvLowered);
+    fStatus->SetCaption("Backend: " + Backend().Name());
 
-    auto* intro = new TDemoLabel(this);
+    auto* intro = new TLabel(this);
     intro->SetName("Intro");
     intro->SetParent(this);
-    intro->SetBounds(16, 56, 440, 34);
-    intro->SetCaption(
-        "A form with a panel, labels, a button and shapes, all painted by their own Paint "
-        "through the window manager's paint pass.");
+    intro->SetAutoSize(false);
+    intro->SetWordWrap(true);
+    intro->SetBounds(16, 52, 300, 30);
+    intro->SetCaption("A form built from the standard controls. Open a gallery page to see the components.");
 
-    fButton = new TDemoButton(this);
+    fButton = new TButton(this);
     fButton->SetName("ClickButton");
     fButton->SetParent(this);
-    fButton->SetBounds(16, 100, 96, 27);
+    fButton->SetBounds(16, 92, 96, 27);
     fButton->SetCaption("Click me");
     fButton->SetOnClick([this](TObject*) {
       ++fClicks;
       fCounter->SetCaption("Clicked " + std::to_string(fClicks) + (fClicks == 1 ? " time" : " times"));
     });
 
-    fCounter = new TDemoLabel(this);
+    fCounter = new TLabel(this);
     fCounter->SetName("Counter");
     fCounter->SetParent(this);
-    fCounter->SetBounds(124, 106, 200, 17);
+    fCounter->SetBounds(124, 98, 180, 17);
     fCounter->SetCaption("Not clicked yet");
 
     static const TColor colors[] = {clTeal, clMaroon, clNavy, clOlive};
     for (int i = 0; i < 4; ++i) {
-      auto* shape = new TDemoShape(this);
+      auto* shape = new TShape(this);
       shape->SetName("Shape" + std::to_string(i + 1));
       shape->SetParent(this);
-      shape->SetBounds(16 + i * 80, 146, 65, 65);
-      shape->SetFill(colors[i]);
+      shape->SetBounds(16 + i * 72, 140, 60, 60);
+      shape->SetShape(stCircle);
+      shape->Brush()->SetColor(colors[i]);
     }
-    auto* aboutButton = new TDemoButton(this);
+
+    auto* aboutButton = new TButton(this);
     aboutButton->SetName("AboutButton");
     aboutButton->SetParent(this);
-    aboutButton->SetBounds(360, 146, 96, 27);
+    aboutButton->SetBounds(16, 222, 96, 27);
     aboutButton->SetCaption("About...");
     aboutButton->SetOnClick([this](TObject*) { ShowAbout(); });
+
+    auto* pagesLabel = new TLabel(this);
+    pagesLabel->SetName("PagesLabel");
+    pagesLabel->SetParent(this);
+    pagesLabel->SetBounds(336, 52, 160, 17);
+    pagesLabel->SetCaption("&Gallery pages:");
+
+    fPages = new TListBox(this);
+    fPages->SetName("Pages");
+    fPages->SetParent(this);
+    fPages->SetBounds(336, 72, 160, 140);
+    for (const TGalleryPage& page : pages) fPages->Items()->Add(page.Name);
+    if (!pages.empty()) fPages->SetItemIndex(0);
+    fPages->SetOnDblClick([this](TObject*) { ShowPage(fPages->ItemIndex()); });
+    pagesLabel->SetFocusControl(fPages);
+
+    auto* show = new TButton(this);
+    show->SetName("ShowButton");
+    show->SetParent(this);
+    show->SetBounds(336, 222, 96, 27);
+    show->SetCaption("&Show");
+    show->SetOnClick([this](TObject*) { ShowPage(fPages->ItemIndex()); });
   }
 
   void ShowAbout() {
@@ -127,8 +159,20 @@ public:
     fStatus->SetCaption("The About dialog closed with modal result " + std::to_string(result));
   }
 
-  TDemoButton* Button() const { return fButton; }
-  TDemoLabel* Counter() const { return fCounter; }
+  // Opens gallery page `index` modeless and returns it (it frees itself
+  // when closed); null for an index out of range.
+  TForm* ShowPage(int32_t index) {
+    const std::vector<TGalleryPage> pages = GalleryPages();
+    if (index < 0 || index >= static_cast<int32_t>(pages.size())) return nullptr;
+    TForm* form = pages[static_cast<size_t>(index)].Create(Application);
+    form->SetOnClose([](TObject*, TCloseAction& action) { action = caFree; });
+    form->Show();
+    fStatus->SetCaption(std::string("Showing the gallery page ") + pages[static_cast<size_t>(index)].Name);
+    return form;
+  }
+
+  TButton* Button() const { return fButton; }
+  TLabel* Counter() const { return fCounter; }
 
 private:
   TMenuItem* AddItem(TMenuItem* parent, const std::string& caption, TNotifyEvent onClick) {
@@ -139,9 +183,10 @@ private:
     return item;
   }
 
-  TDemoButton* fButton = nullptr;
-  TDemoLabel* fCounter = nullptr;
-  TDemoPanel* fStatus = nullptr;
+  TButton* fButton = nullptr;
+  TLabel* fCounter = nullptr;
+  TPanel* fStatus = nullptr;
+  TListBox* fPages = nullptr;
   int fClicks = 0;
 };
 KIV_IMPLEMENT_CLASS(TDemoMainForm)
@@ -259,17 +304,21 @@ int main(int argc, char** argv) {
     std::printf("  MessageDialog.png: answered %s by the Return key\n", answer == mrYes ? "Yes" : "No");
     int pictures = 3;
     std::printf("Gallery:\n");
-    for (const TGalleryPage& page : GalleryPages()) {
-      TForm* form = page.Create(Application);
+    // Each page as the person opens it: from the main form, then closed.
+    const std::vector<TGalleryPage> pages = GalleryPages();
+    for (size_t i = 0; i < pages.size(); ++i) {
+      TForm* form = main->ShowPage(static_cast<int32_t>(i));
       TObjectGuard guard(form);
-      form->Show();
       input::Settle();
       ShowBriefly(windows);
-      std::string file = std::string("demo-output/") + page.Name + ".png";
+      std::string file = std::string("demo-output/") + pages[i].Name + ".png";
       form->SaveToPng(file);
-      std::printf("  %s.png\n", page.Name);
+      std::printf("  %s.png\n", pages[i].Name);
       ++pictures;
-      if (!guard.Destroyed()) delete form;
+      form->Close();
+      Application->ProcessMessages();
+      if (!guard.Destroyed())
+        throw EInvalidOperation(std::string("The gallery page ") + pages[i].Name + " stayed after it was closed");
     }
     std::printf("Wrote %d pictures to demo-output/ (%zu questions asked and answered)\n", pictures,
                 Automation().Questions().size());
