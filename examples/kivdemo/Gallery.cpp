@@ -30,6 +30,17 @@ std::vector<TGalleryPage> GalleryPages() {
   return pages;
 }
 
+plat::TForm* NewGalleryForm(plat::TComponent* owner, const char* name, const char* caption, int32_t clientWidth,
+                            int32_t clientHeight) {
+  auto* form = new plat::TForm(owner);
+  form->SetName(name);
+  form->SetCaption(caption);
+  form->SetBounds(60, 40, 100, 100);
+  form->SetClientWidth(clientWidth);
+  form->SetClientHeight(clientHeight);
+  return form;
+}
+
 // The platform's standard controls, from the gallery library beside the demo.
 static TGalleryRegistration standardControls("StandardControls", &stdgallery::CreateStandardControlsGallery);
 

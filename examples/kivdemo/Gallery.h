@@ -3,6 +3,7 @@
 // name order and, headless, writes demo-output/<Name>.png of each.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/ui/Forms.h"
@@ -24,5 +25,10 @@ struct TGalleryRegistration {
 
 // The registered pages, ordered by name.
 std::vector<TGalleryPage> GalleryPages();
+
+// A new, not yet shown page form owned by `owner`, at the demo's place with
+// the given client size.
+plat::TForm* NewGalleryForm(plat::TComponent* owner, const char* name, const char* caption, int32_t clientWidth,
+                            int32_t clientHeight);
 
 }  // namespace kivdemo

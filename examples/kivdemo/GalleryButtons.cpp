@@ -70,11 +70,7 @@ std::unique_ptr<TPicture> Arrow() {
 }
 
 TForm* CreateButtonsGallery(TComponent* owner) {
-  auto* form = new TForm(owner);
-  form->SetName("ButtonsGallery");
-  form->SetCaption("Picture buttons");
-  form->SetClientWidth(640);
-  form->SetClientHeight(520);
+  TForm* form = kivdemo::NewGalleryForm(owner, "ButtonsGallery", "Picture buttons", 640, 520);
   form->SetColor(clBtnFace);
   std::unique_ptr<TPicture> sun = Sun(), arrow = Arrow();
 

@@ -37,12 +37,7 @@ kiv::TRotLabel* AddRot(TForm* form, const char* name, const char* caption, int32
 }
 
 TForm* CreateLabelsGallery(TComponent* owner) {
-  auto* form = new TForm(owner);
-  form->SetName("Labels");
-  form->SetCaption("Labels");
-  form->SetBounds(60, 40, 100, 100);
-  form->SetClientWidth(640);
-  form->SetClientHeight(420);
+  TForm* form = NewGalleryForm(owner, "Labels", "Labels", 640, 420);
 
   // Rotated labels: one row of angles, one of effects.
   AddRot(form, "Rot0", "Raised, 0\xC2\xB0", 12, 12, 0, kiv::ceRaised, kiv::beLine);
