@@ -26,9 +26,19 @@ function(kiv_add_library name)
     set(kind STATIC)
   endif()
   add_library(${name} ${kind} ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  # Installed, the headers sit under <prefix>/include/kiv: both
+  # #include "platform/gfx/Canvas.h" and #include <kiv/platform/gfx/Canvas.h> work.
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/kiv>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   kiv_apply_common(${name})
+  # The libraries of src/ are the product: versioned and installed.
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/src/" under_src)
+  if(under_src EQUAL 0)
+    kiv_install_library(${name})
+  endif()
   # No undefined symbols left for the loader to find later (except in a
   # fuzzing build: clang leaves the sanitizer runtime to the executable).
   if(kind STREQUAL "SHARED" AND NOT KIV_BUILD_FUZZ)
