@@ -66,6 +66,30 @@ std::pair<TColor, TColor> BevelColors(plat::TPanelBevel bevel, TColor highlight,
   return {highlight, shadow};
 }
 
+// Stores `value` in `field`; true when the control should repaint: always,
+// or only when the value changed.
+template <class T>
+bool Store(T& field, T value, bool always) {
+  if (!always && field == value) return false;
+  field = value;
+  return true;
+}
+
+// The outer bevel, the ring in `ringColor` and the inner bevel, each painted
+// by `rings(r, topLeft, bottomRight, width)`, which shrinks `r`.
+template <class Rings>
+void PaintBorders(const TShapeBorders& b, TColor ringColor, TRect& r, Rings&& rings) {
+  if (b.Outer != plat::bvNone) {
+    auto [topLeft, bottomRight] = BevelColors(b.Outer, b.Highlight, b.Shadow);
+    rings(r, topLeft, bottomRight, b.BevelWidth);
+  }
+  rings(r, ringColor, ringColor, b.BorderWidth);
+  if (b.Inner != plat::bvNone) {
+    auto [topLeft, bottomRight] = BevelColors(b.Inner, b.Highlight, b.Shadow);
+    rings(r, topLeft, bottomRight, b.BevelWidth);
+  }
+}
+
 bool IsClippedMouseMessage(uint32_t msg) {
   switch (msg) {
     case plat::WM_LBUTTONDOWN:
@@ -453,46 +477,35 @@ void TkivShape::SetBounds(int32_t left, int32_t top, int32_t width, int32_t heig
 }
 
 void TkivShape::SetAlignment(plat::TAlignment value) {
-  fAlignment = value;
-  Invalidate();
+  if (Store(fAlignment, value, true)) Invalidate();
 }
 
 void TkivShape::SetAlignVertical(TVerticalAlign value) {
-  if (fAlignVertical == value) return;
-  fAlignVertical = value;
-  Invalidate();
+  if (Store(fAlignVertical, value, false)) Invalidate();
 }
 
 void TkivShape::SetBevelInner(plat::TPanelBevel value) {
-  fBevelInner = value;
-  Invalidate();
+  if (Store(fBorders.Inner, value, true)) Invalidate();
 }
 
 void TkivShape::SetBevelOuter(plat::TPanelBevel value) {
-  fBevelOuter = value;
-  Invalidate();
+  if (Store(fBorders.Outer, value, true)) Invalidate();
 }
 
 void TkivShape::SetBevelWidth(int32_t value) {
-  fBevelWidth = value;
-  Invalidate();
+  if (Store(fBorders.BevelWidth, value, true)) Invalidate();
 }
 
 void TkivShape::SetBorderWidth(int32_t value) {
-  fBorderWidth = value;
-  Invalidate();
+  if (Store(fBorders.BorderWidth, value, true)) Invalidate();
 }
 
 void TkivShape::SetColorHighlight(TColor value) {
-  if (fColorHighlight == value) return;
-  fColorHighlight = value;
-  Invalidate();
+  if (Store(fBorders.Highlight, value, false)) Invalidate();
 }
 
 void TkivShape::SetColorShadow(TColor value) {
-  if (fColorShadow == value) return;
-  fColorShadow = value;
-  Invalidate();
+  if (Store(fBorders.Shadow, value, false)) Invalidate();
 }
 
 void TkivShape::SetCornerWidth(TCornerWidth value) {
@@ -502,14 +515,11 @@ void TkivShape::SetCornerWidth(TCornerWidth value) {
 }
 
 void TkivShape::SetWordWrap(bool value) {
-  if (fWordWrap == value) return;
-  fWordWrap = value;
-  Invalidate();
+  if (Store(fWordWrap, value, false)) Invalidate();
 }
 
 TShapeLayout TkivShape::Layout() const {
-  return ShapeLayout(Width(), Height(), Shape(), Pen()->Width(), fCornerWidth,
-                     {fBevelOuter, fBevelInner, fBevelWidth, fBorderWidth});
+  return ShapeLayout(Width(), Height(), Shape(), Pen()->Width(), fCornerWidth, fBorders);
 }
 
 void TkivShape::CMFontChanged(plat::TMessage& message) {
@@ -518,15 +528,6 @@ void TkivShape::CMFontChanged(plat::TMessage& message) {
 }
 
 void TkivShape::CMTextChanged(plat::TMessage&) { Invalidate(); }
-
-void TkivShape::PaintRings(TCanvas& c, TRect& r, TColor topLeft, TColor bottomRight, int32_t width,
-                           int32_t corner) const {
-  const int32_t rings = PaintedRings(width, *this);
-  if (IsEllipticForm(Shape()))
-    EllipseFrame3D(&c, r, topLeft, bottomRight, rings);
-  else
-    RoundFrame3D(&c, r, topLeft, bottomRight, rings, IsRoundedForm(Shape()) ? corner : 0);
-}
 
 void TkivShape::Paint() {
   TCanvas& c = *Canvas();
@@ -544,16 +545,15 @@ void TkivShape::Paint() {
   TRect r = l.Frame;
   c.Pen()->SetMode(plat::pmCopy);
   c.Pen()->SetStyle(plat::psSolid);
-  if (fBevelOuter != plat::bvNone) {
-    auto [topLeft, bottomRight] = BevelColors(fBevelOuter, fColorHighlight, fColorShadow);
-    PaintRings(c, r, topLeft, bottomRight, fBevelWidth, l.Corner);
-  }
-  const TColor ring = Brush()->Color();
-  PaintRings(c, r, ring, ring, fBorderWidth, l.Corner);
-  if (fBevelInner != plat::bvNone) {
-    auto [topLeft, bottomRight] = BevelColors(fBevelInner, fColorHighlight, fColorShadow);
-    PaintRings(c, r, topLeft, bottomRight, fBevelWidth, l.Corner);
-  }
+  // The rings follow the outline: elliptic, rounded with its corner, or square.
+  const bool elliptic = IsEllipticForm(Shape());
+  const int32_t corner = IsRoundedForm(Shape()) ? l.Corner : 0;
+  PaintBorders(fBorders, Brush()->Color(), r, [&](TRect& rect, TColor topLeft, TColor bottomRight, int32_t width) {
+    if (elliptic)
+      EllipseFrame3D(&c, rect, topLeft, bottomRight, PaintedRings(width, *this));
+    else
+      RoundFrame3D(&c, rect, topLeft, bottomRight, PaintedRings(width, *this), corner);
+  });
   PaintCaption(c, l.Interior);
 }
 
@@ -601,23 +601,19 @@ void TFrame::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height)
 }
 
 void TFrame::SetBevelInner(plat::TPanelBevel value) {
-  fBevelInner = value;
-  Invalidate();
+  if (Store(fBorders.Inner, value, true)) Invalidate();
 }
 
 void TFrame::SetBevelOuter(plat::TPanelBevel value) {
-  fBevelOuter = value;
-  Invalidate();
+  if (Store(fBorders.Outer, value, true)) Invalidate();
 }
 
 void TFrame::SetBevelWidth(int32_t value) {
-  fBevelWidth = value;
-  Invalidate();
+  if (Store(fBorders.BevelWidth, value, true)) Invalidate();
 }
 
 void TFrame::SetBorderWidth(int32_t value) {
-  fBorderWidth = value;
-  Invalidate();
+  if (Store(fBorders.BorderWidth, value, true)) Invalidate();
 }
 
 void TFrame::SetBorderStyle(plat::TBorderStyle value) {
@@ -629,15 +625,11 @@ void TFrame::SetBorderStyle(plat::TBorderStyle value) {
 }
 
 void TFrame::SetColorHighlight(TColor value) {
-  if (fColorHighlight == value) return;
-  fColorHighlight = value;
-  Invalidate();
+  if (Store(fBorders.Highlight, value, false)) Invalidate();
 }
 
 void TFrame::SetColorShadow(TColor value) {
-  if (fColorShadow == value) return;
-  fColorShadow = value;
-  Invalidate();
+  if (Store(fBorders.Shadow, value, false)) Invalidate();
 }
 
 void TFrame::SetCornerWidth(TCornerWidth value) {
@@ -656,15 +648,9 @@ void TFrame::Paint() {
   c.Pen()->SetStyle(plat::psSolid);
   TRect r = ClientRect();
   if (fBorderStyle == plat::bsSingle) RoundFrame3D(&c, r, plat::clBlack, plat::clBlack, 1, fCornerWidth);
-  if (fBevelOuter != plat::bvNone) {
-    auto [topLeft, bottomRight] = BevelColors(fBevelOuter, fColorHighlight, fColorShadow);
-    RoundFrame3D(&c, r, topLeft, bottomRight, PaintedRings(fBevelWidth, *this), fCornerWidth);
-  }
-  RoundFrame3D(&c, r, Color(), Color(), PaintedRings(fBorderWidth, *this), fCornerWidth);
-  if (fBevelInner != plat::bvNone) {
-    auto [topLeft, bottomRight] = BevelColors(fBevelInner, fColorHighlight, fColorShadow);
-    RoundFrame3D(&c, r, topLeft, bottomRight, PaintedRings(fBevelWidth, *this), fCornerWidth);
-  }
+  PaintBorders(fBorders, Color(), r, [&](TRect& rect, TColor topLeft, TColor bottomRight, int32_t width) {
+    RoundFrame3D(&c, rect, topLeft, bottomRight, PaintedRings(width, *this), fCornerWidth);
+  });
 }
 
 // The published classes are registered for streaming while the package is

@@ -77,12 +77,16 @@ TLineGeometry LineGeometry(int32_t width, int32_t height, TDirection direction, 
 plat::TRegion LineMouseRegion(const TLineGeometry& g, int32_t width, int32_t height, TDirection direction,
                               TArrows arrows, int32_t lineWidth);
 
-// The rings between a shape's outline and its interior.
+// The rings of shapes and frames, from the outside in: the outer bevel, a
+// ring BorderWidth wide, the inner bevel. A bevel paints Highlight on its
+// upper left and Shadow on its lower right, exchanged when lowered.
 struct TShapeBorders {
   plat::TPanelBevel Outer = plat::bvRaised;
   plat::TPanelBevel Inner = plat::bvLowered;
   int32_t BevelWidth = 1;
   int32_t BorderWidth = 0;
+  plat::TColor Highlight = plat::clBtnHighlight;
+  plat::TColor Shadow = plat::clBtnShadow;
 };
 
 struct TShapeLayout {
@@ -181,18 +185,18 @@ public:
   void SetAlignment(plat::TAlignment value);
   TVerticalAlign AlignVertical() const { return fAlignVertical; }
   void SetAlignVertical(TVerticalAlign value);
-  plat::TPanelBevel BevelInner() const { return fBevelInner; }
+  plat::TPanelBevel BevelInner() const { return fBorders.Inner; }
   void SetBevelInner(plat::TPanelBevel value);
-  plat::TPanelBevel BevelOuter() const { return fBevelOuter; }
+  plat::TPanelBevel BevelOuter() const { return fBorders.Outer; }
   void SetBevelOuter(plat::TPanelBevel value);
-  int32_t BevelWidth() const { return fBevelWidth; }
+  int32_t BevelWidth() const { return fBorders.BevelWidth; }
   void SetBevelWidth(int32_t value);
   // Ring in the brush colour between the bevels.
-  int32_t BorderWidth() const { return fBorderWidth; }
+  int32_t BorderWidth() const { return fBorders.BorderWidth; }
   void SetBorderWidth(int32_t value);
-  plat::TColor ColorHighlight() const { return fColorHighlight; }
+  plat::TColor ColorHighlight() const { return fBorders.Highlight; }
   void SetColorHighlight(plat::TColor value);
-  plat::TColor ColorShadow() const { return fColorShadow; }
+  plat::TColor ColorShadow() const { return fBorders.Shadow; }
   void SetColorShadow(plat::TColor value);
   TCornerWidth CornerWidth() const { return fCornerWidth; }
   // Stores the smallest of the value, Height div 2 and Width div 2; raises
@@ -210,18 +214,11 @@ protected:
   void CMTextChanged(plat::TMessage& message);
 
 private:
-  void PaintRings(plat::TCanvas& canvas, plat::TRect& r, plat::TColor topLeft, plat::TColor bottomRight,
-                  int32_t width, int32_t corner) const;
   void PaintCaption(plat::TCanvas& canvas, const plat::TRect& interior);
 
   plat::TAlignment fAlignment = plat::taCenter;
   TVerticalAlign fAlignVertical = vaCenter;
-  plat::TPanelBevel fBevelInner = plat::bvLowered;
-  plat::TPanelBevel fBevelOuter = plat::bvRaised;
-  int32_t fBevelWidth = 1;
-  int32_t fBorderWidth = 0;
-  plat::TColor fColorHighlight = plat::clBtnHighlight;
-  plat::TColor fColorShadow = plat::clBtnShadow;
+  TShapeBorders fBorders;
   TCornerWidth fCornerWidth = 20;
   bool fWordWrap = true;
 };
@@ -235,21 +232,21 @@ public:
   // Re-applies CornerWidth to the new size.
   void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
 
-  plat::TPanelBevel BevelInner() const { return fBevelInner; }
+  plat::TPanelBevel BevelInner() const { return fBorders.Inner; }
   void SetBevelInner(plat::TPanelBevel value);
-  plat::TPanelBevel BevelOuter() const { return fBevelOuter; }
+  plat::TPanelBevel BevelOuter() const { return fBorders.Outer; }
   void SetBevelOuter(plat::TPanelBevel value);
-  int32_t BevelWidth() const { return fBevelWidth; }
+  int32_t BevelWidth() const { return fBorders.BevelWidth; }
   void SetBevelWidth(int32_t value);
   // Ring in Color between the bevels.
-  int32_t BorderWidth() const { return fBorderWidth; }
+  int32_t BorderWidth() const { return fBorders.BorderWidth; }
   void SetBorderWidth(int32_t value);
   // bsNone or bsSingle (a black ring outside the bevels); others raise ERangeError.
   plat::TBorderStyle BorderStyle() const { return fBorderStyle; }
   void SetBorderStyle(plat::TBorderStyle value);
-  plat::TColor ColorHighlight() const { return fColorHighlight; }
+  plat::TColor ColorHighlight() const { return fBorders.Highlight; }
   void SetColorHighlight(plat::TColor value);
-  plat::TColor ColorShadow() const { return fColorShadow; }
+  plat::TColor ColorShadow() const { return fBorders.Shadow; }
   void SetColorShadow(plat::TColor value);
   TCornerWidth CornerWidth() const { return fCornerWidth; }
   // As TkivShape::SetCornerWidth.
@@ -261,13 +258,8 @@ protected:
   void WMEraseBkgnd(plat::TMessage& message);
 
 private:
-  plat::TPanelBevel fBevelInner = plat::bvLowered;
-  plat::TPanelBevel fBevelOuter = plat::bvRaised;
-  int32_t fBevelWidth = 1;
-  int32_t fBorderWidth = 0;
+  TShapeBorders fBorders;
   plat::TBorderStyle fBorderStyle = plat::bsNone;
-  plat::TColor fColorHighlight = plat::clBtnHighlight;
-  plat::TColor fColorShadow = plat::clBtnShadow;
   TCornerWidth fCornerWidth = 20;
 };
 
