@@ -372,6 +372,37 @@ TEST_F(ShapesOnForm, ClipMouseLetsOnlyTheLineAndItsHeadsTakeClicks) {
   EXPECT_EQ(clicks.Count, 1);
 }
 
+namespace {
+
+// A designer that takes every mouse message of the designed controls.
+struct TMouseTakingDesigner : plat::TDesignerHook {
+  int Taken = 0;
+  bool IsDesignMsg(plat::TControl*, plat::TMessage& message) override {
+    if (message.Msg < plat::WM_MOUSEFIRST || message.Msg > plat::WM_MOUSELAST) return false;
+    ++Taken;
+    return true;
+  }
+  void Modified() override {}
+  void Notification(plat::TComponent*, plat::TOperation) override {}
+  void PaintGrid() override {}
+  void ValidateRename(plat::TComponent*, const std::string&, const std::string&) override {}
+};
+
+}  // namespace
+
+TEST_F(ShapesOnForm, TheDesignerSeesClicksBesideAClippedLine) {
+  // At design time the whole control can be picked, whatever ClipMouse says.
+  TMouseTakingDesigner designer;
+  auto* line = Make<TLine>(20, 20, 100, 20);
+  line->SetClipMouse(true);
+  fForm->SetDesigner(&designer);
+  line->SetDesigning(true);
+  line->Perform(plat::WM_LBUTTONDOWN, 0, plat::MAKELPARAM(50, 2));
+  line->Perform(plat::WM_MOUSEMOVE, 0, plat::MAKELPARAM(50, 3));
+  EXPECT_EQ(designer.Taken, 2);
+  fForm->SetDesigner(nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // Shape geometry.
 
