@@ -41,7 +41,7 @@ int64_t Rings(int32_t width) { return std::max(width, 0); }
 // Rings beyond what covers the control paint nothing new; painting a huge
 // width ring by ring would only hang.
 int32_t PaintedRings(int32_t width, const plat::TControl& control) {
-  const int64_t limit = int64_t{std::abs(control.Width())} + std::abs(control.Height()) + 2;
+  const int64_t limit = std::abs(int64_t{control.Width()}) + std::abs(int64_t{control.Height()}) + 2;
   return static_cast<int32_t>(std::min<int64_t>(Rings(width), limit));
 }
 
@@ -559,7 +559,8 @@ void TkivShape::Paint() {
 
 void TkivShape::PaintCaption(TCanvas& c, const TRect& interior) {
   const std::string text = ShapeCaptionText(Caption());
-  if (text.empty()) return;
+  // Text is cut to the interior: none left, nothing to draw.
+  if (text.empty() || interior.Right <= interior.Left || interior.Bottom <= interior.Top) return;
   c.Font()->Assign(Font());
   c.Brush()->SetStyle(plat::bsClear);
   c.SetBkMode(plat::TRANSPARENT);

@@ -692,6 +692,26 @@ TEST(ShapePaint, OutlineAndRingsPerForm) {
   EXPECT_TRUE(shape.RecordOf(plat::coLineTo).empty());
 }
 
+TEST(ShapePaint, HugeWidthsPaintOnlyWhatTheControlCanShow) {
+  // Rings beyond the control's width plus height land outside it; they are
+  // not painted one by one, and the interior is simply empty.
+  TRecorded<TkivShape> shape(nullptr);
+  shape.SetCaption("Hidden");
+  shape.SetBevelWidth(INT32_MAX);
+  shape.SetBorderWidth(INT32_MAX);
+  auto lines = shape.RecordOf(plat::coLineTo);
+  EXPECT_EQ(lines.size(), 3u * (185 + 41 + 2) * 4);  // three painters, four edges a ring
+  const TRect interior = shape.Layout().Interior;
+  EXPECT_GT(interior.Left, interior.Right);
+  EXPECT_GT(interior.Top, interior.Bottom);
+
+  TRecorded<TFrame> frame(nullptr);
+  frame.SetBounds(0, 0, 20, 10);
+  frame.SetBevelWidth(INT32_MAX);
+  frame.SetBorderWidth(1000000);
+  EXPECT_EQ(frame.RecordOf(plat::coLineTo).size(), 3u * (20 + 10 + 2) * 4);
+}
+
 TEST(ShapePaint, CaptionPlacement) {
   TRecorded<TkivShape> shape(nullptr);
   shape.SetBounds(0, 0, 185, 60);
