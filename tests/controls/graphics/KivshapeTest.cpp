@@ -1000,3 +1000,80 @@ TEST(ShapeStreaming, RoundTripInTextAndBinary) {
     EXPECT_ANY_THROW(plat::TextToComponent(bad, broken.get())) << to;
   }
 }
+
+namespace {
+
+// A form whose published methods the controls' events are bound to by name.
+class TShapeEventsForm : public plat::TForm {
+  KIV_CLASS(TShapeEventsForm, plat::TForm)
+public:
+  explicit TShapeEventsForm(plat::TComponent* owner) : plat::TForm(owner) {}
+  int Resized = 0;
+  void ShapeResize(plat::TObject*) { ++Resized; }
+  void ShapeClick(plat::TObject*) {}
+  void LineDown(plat::TObject*, plat::TMouseButton, plat::TShiftState, int32_t, int32_t) {}
+};
+
+KIV_BEGIN_CLASS(TShapeEventsForm)
+  b.Method("ShapeResize", &TShapeEventsForm::ShapeResize);
+  b.Method("ShapeClick", &TShapeEventsForm::ShapeClick);
+  b.Method("LineDown", &TShapeEventsForm::LineDown);
+KIV_END_CLASS
+
+}  // namespace
+
+TEST(ShapeStreaming, EventsAndStatesRoundTripAndNoResizeWhileLoading) {
+  plat::RegisterClass(TShapeEventsForm::StaticClass());
+  // The handler is bound before the size is read: loading raises no OnResize.
+  const std::string text =
+      "object EventsForm: TShapeEventsForm\n"
+      "  object Shape1: TkivShape\n"
+      "    OnResize = ShapeResize\n"
+      "    OnClick = ShapeClick\n"
+      "    OnDblClick = ShapeClick\n"
+      "    Left = 4\n    Top = 4\n    Width = 300\n    Height = 90\n"
+      "    Enabled = False\n"
+      "  end\n"
+      "  object Line1: TLine\n"
+      "    OnMouseDown = LineDown\n"
+      "    OnClick = ShapeClick\n"
+      "    Visible = False\n"
+      "    ShowHint = True\n"
+      "  end\n"
+      "  object Frame1: TFrame\n"
+      "    OnResize = ShapeResize\n"
+      "    Width = 200\n"
+      "    ParentColor = True\n"
+      "  end\n"
+      "end\n";
+  TShapeEventsForm form(nullptr);
+  plat::TextToComponent(text, &form);
+  EXPECT_EQ(form.Resized, 0);
+  auto* shape = form.FindComponentOf<TkivShape>("Shape1");
+  auto* line = form.FindComponentOf<TLine>("Line1");
+  auto* frame = form.FindComponentOf<TFrame>("Frame1");
+  ASSERT_TRUE(shape && line && frame);
+  EXPECT_EQ(shape->Width(), 300);
+  EXPECT_FALSE(shape->Enabled());
+  EXPECT_EQ(shape->OnDblClick(), plat::TNotifyEvent(&form, &TShapeEventsForm::ShapeClick));
+  EXPECT_FALSE(line->Visible());
+  EXPECT_TRUE(line->ShowHint());
+  EXPECT_EQ(line->OnMouseDown(), plat::TMouseEvent(&form, &TShapeEventsForm::LineDown));
+  EXPECT_TRUE(frame->ParentColor());
+  shape->SetWidth(250);
+  frame->SetHeight(30);
+  EXPECT_EQ(form.Resized, 2);
+
+  // Written back, the same text comes out again.
+  TShapeEventsForm copy(nullptr);
+  plat::TextToComponent(plat::ComponentToText(&form), &copy);
+  auto* shape2 = copy.FindComponentOf<TkivShape>("Shape1");
+  ASSERT_NE(shape2, nullptr);
+  EXPECT_EQ(shape2->OnResize(), plat::TNotifyEvent(&copy, &TShapeEventsForm::ShapeResize));
+  EXPECT_EQ(shape2->OnClick(), plat::TNotifyEvent(&copy, &TShapeEventsForm::ShapeClick));
+  EXPECT_EQ(copy.FindComponentOf<TFrame>("Frame1")->OnResize(),
+            plat::TNotifyEvent(&copy, &TShapeEventsForm::ShapeResize));
+  EXPECT_EQ(copy.FindComponentOf<TLine>("Line1")->OnClick(), plat::TNotifyEvent(&copy, &TShapeEventsForm::ShapeClick));
+  EXPECT_EQ(plat::ComponentToText(&copy), plat::ComponentToText(&form));
+  plat::UnRegisterClass(TShapeEventsForm::StaticClass());
+}
