@@ -17,6 +17,8 @@ void KivcurlbStartUp();
 void KivcurlbShutDown();
 void KivlabelStartUp();
 void KivlabelShutDown();
+void KivshapeStartUp();
+void KivshapeShutDown();
 }  // namespace kiv
 
 namespace {
@@ -39,7 +41,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivsubfm", nullptr, nullptr},
     {"Kivsplit", nullptr, nullptr},  // start-up: installs cursor KIVCRSIZE as screen cursor -18
     {"Kivpanel", nullptr, nullptr},
-    {"Kivshape", nullptr, nullptr},
+    {"Kivshape", &kiv::KivshapeStartUp, &kiv::KivshapeShutDown},  // registers TkivShape, TLine and TFrame
     {"Kivmm", nullptr, nullptr},
     {"Kivhandl", nullptr, nullptr},
     {"Kivmemo", nullptr, nullptr},
