@@ -1,0 +1,22 @@
+// Test data of the multimedia tests: sample patterns and WAV images built
+// by hand (not by the library's writer), and little-endian helpers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/mm/Wave.h"
+
+namespace mmtest {
+
+using namespace plat;
+
+// `frames` frames of a distinct, non-repeating pattern in `format`.
+std::vector<uint8_t> Pattern(const TWaveFormat& format, size_t frames);
+// A WAV image of `pcm` in `format`.
+std::vector<uint8_t> WavImage(const TWaveFormat& format, const std::vector<uint8_t>& pcm);
+void Put32(std::vector<uint8_t>& out, uint32_t v);
+void Put16(std::vector<uint8_t>& out, uint16_t v);
+void PutId(std::vector<uint8_t>& out, const char* id);
+
+}  // namespace mmtest
