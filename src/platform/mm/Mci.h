@@ -284,9 +284,11 @@ struct TMCIWindowParms {
   uint32_t nCmdShow = 0;
   const char* lpstrText = nullptr;
 };
+// As in the classic record, rc holds left and top, and in Right and Bottom
+// the width and the height (MCI_WHERE returns it so, MCI_PUT takes it so).
 struct TMCIRectParms {
   uintptr_t dwCallback = 0;
-  TRect rc;  // MCI_WHERE: (left, top, width, height) as the classic record; MCI_PUT the same
+  TRect rc;
 };
 struct TMCISysInfoParms {
   uintptr_t dwCallback = 0;

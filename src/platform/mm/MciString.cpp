@@ -441,8 +441,8 @@ MCIERROR DeviceCommand(const std::string& verb, MCIDEVICEID id, TParsed& c, HWND
     if (c.More()) return MCIERR_UNRECOGNIZED_KEYWORD;
     MCIERROR r = mciSendCommand(id, MCI_WHERE, flags, &p);
     if (r == 0)
-      reply = std::to_string(p.rc.Left) + " " + std::to_string(p.rc.Top) + " " + std::to_string(p.rc.Width()) + " " +
-              std::to_string(p.rc.Height());
+      reply = std::to_string(p.rc.Left) + " " + std::to_string(p.rc.Top) + " " + std::to_string(p.rc.Right) + " " +
+              std::to_string(p.rc.Bottom);
     return r;
   }
   if (SameText(verb, "put")) {
@@ -455,7 +455,7 @@ MCIERROR DeviceCommand(const std::string& verb, MCIDEVICEID id, TParsed& c, HWND
       int32_t v[4];
       for (int32_t& each : v)
         if (MCIERROR r = SignedNumber(c, each); r != 0) return r;
-      p.rc = {v[0], v[1], v[0] + v[2], v[1] + v[3]};
+      p.rc = {v[0], v[1], v[2], v[3]};  // left, top, width, height
       flags |= MCI_ANIM_RECT;
     }
     if (c.More()) return MCIERR_UNRECOGNIZED_KEYWORD;

@@ -149,12 +149,13 @@ protected:
   }
 
 private:
+  // (left, top, width, height) as the rectangle records carry it.
   TRect SourceRect() const {
     return {0, 0, static_cast<int32_t>(fInfo.Width), static_cast<int32_t>(fInfo.Height)};
   }
   TAviInfo fInfo;
   HWND fDisplay = 0;  // the window shown in (0 = the device's own)
-  TRect fDestination;
+  TRect fDestination;  // left, top, width, height
 };
 
 }  // namespace

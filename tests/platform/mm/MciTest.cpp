@@ -288,7 +288,7 @@ TEST_F(MciTest, VideoReportsFramesSizeAndWindowAndPlaysFrameByFrame) {
   window.hWnd = 987654;
   EXPECT_EQ(mciSendCommand(id, MCI_WINDOW, MCI_ANIM_WINDOW_HWND | MCI_WAIT, &window), MCIERR_NO_WINDOW);
   TMCIRectParms put;
-  put.rc = {10, 20, 26, 32};
+  put.rc = {10, 20, 16, 12};  // at (10, 20), 16 x 12
   ASSERT_EQ(mciSendCommand(id, MCI_PUT, MCI_ANIM_RECT | MCI_ANIM_PUT_DESTINATION, &put), 0u);
   ASSERT_EQ(mciSendCommand(id, MCI_WHERE, MCI_ANIM_WHERE_DESTINATION, &where), 0u);
   EXPECT_EQ(where.rc, put.rc);
