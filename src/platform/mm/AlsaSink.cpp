@@ -235,25 +235,29 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TSoundSink> CreateAlsaSink(const std::string& device, std::string& problem) {
+namespace {
+
+// Whether `device` opens for `stream` (the reason in `problem` when not).
+bool DeviceOpens(const std::string& device, snd_pcm_stream_t stream, const char* what, std::string& problem) {
   snd_pcm_t* pcm = nullptr;
-  int err = snd_pcm_open(&pcm, DeviceName(device).c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+  int err = snd_pcm_open(&pcm, DeviceName(device).c_str(), stream, SND_PCM_NONBLOCK);
   if (err < 0) {
-    problem = "no playback device \"" + DeviceName(device) + "\": " + snd_strerror(err);
-    return nullptr;
+    problem = std::string("no ") + what + " device \"" + DeviceName(device) + "\": " + snd_strerror(err);
+    return false;
   }
   snd_pcm_close(pcm);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<TSoundSink> CreateAlsaSink(const std::string& device, std::string& problem) {
+  if (!DeviceOpens(device, SND_PCM_STREAM_PLAYBACK, "playback", problem)) return nullptr;
   return std::make_unique<TAlsaSink>(device);
 }
 
 std::unique_ptr<TRecordSource> CreateAlsaRecordSource(const std::string& device, std::string& problem) {
-  snd_pcm_t* pcm = nullptr;
-  int err = snd_pcm_open(&pcm, DeviceName(device).c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
-  if (err < 0) {
-    problem = "no capture device \"" + DeviceName(device) + "\": " + snd_strerror(err);
-    return nullptr;
-  }
-  snd_pcm_close(pcm);
+  if (!DeviceOpens(device, SND_PCM_STREAM_CAPTURE, "capture", problem)) return nullptr;
   return std::make_unique<TAlsaRecordSource>(device);
 }
 

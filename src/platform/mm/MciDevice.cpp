@@ -98,6 +98,12 @@ void TMciDevice::NotifyDone(uint32_t flags, uintptr_t callback) {
   if ((flags & MCI_NOTIFY) != 0) Post(static_cast<HWND>(callback), MCI_NOTIFY_SUCCESSFUL);
 }
 
+MCIERROR TMciDevice::Done(uint32_t flags, uintptr_t callback) {
+  BeforeCommand(flags, callback, false);
+  NotifyDone(flags, callback);
+  return 0;
+}
+
 uint64_t TMciDevice::CurrentPosition() {
   if (fMode != MCI_MODE_PLAY && fMode != MCI_MODE_RECORD) return fPosition;
   uint64_t elapsed = GetTickCount64() - fStartTick;
@@ -241,15 +247,13 @@ MCIERROR TMciDevice::Status(uint32_t flags, TMCIStatusParms* p) {
       if (!ExtraStatus(p->dwItem, value)) return MCIERR_UNSUPPORTED_FUNCTION;
   }
   p->dwReturn = value;
-  BeforeCommand(flags, p->dwCallback, false);
-  NotifyDone(flags, p->dwCallback);
-  return 0;
+  return Done(flags, p->dwCallback);
 }
 
 MCIERROR TMciDevice::Command(uint32_t message, uint32_t flags, void* params) {
   Update();
   if ((flags & MCI_NOTIFY) != 0 && params == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
-  const uintptr_t callback = params != nullptr ? static_cast<TMCIGenericParms*>(params)->dwCallback : 0;
+  const uintptr_t callback = CallbackOf(params);
   switch (message) {
     case MCI_PLAY: {
       auto* p = static_cast<TMCIPlayParms*>(params);
@@ -309,9 +313,7 @@ MCIERROR TMciDevice::Command(uint32_t message, uint32_t flags, void* params) {
         if (!TimeFormatAccepted(p->dwTimeFormat)) return MCIERR_BAD_TIME_FORMAT;
         fTimeFormat = p->dwTimeFormat;
       }
-      BeforeCommand(flags, callback, false);
-      NotifyDone(flags, callback);
-      return 0;
+      return Done(flags, callback);
     }
     case MCI_GETDEVCAPS: {
       auto* p = static_cast<TMCIGetDevCapsParms*>(params);
@@ -320,9 +322,7 @@ MCIERROR TMciDevice::Command(uint32_t message, uint32_t flags, void* params) {
       uint32_t value = 0;
       if (!Capability(p->dwItem, value)) return MCIERR_UNSUPPORTED_FUNCTION;
       p->dwReturn = value;
-      BeforeCommand(flags, callback, false);
-      NotifyDone(flags, callback);
-      return 0;
+      return Done(flags, callback);
     }
     case MCI_INFO: {
       auto* p = static_cast<TMCIInfoParms*>(params);
@@ -333,9 +333,7 @@ MCIERROR TMciDevice::Command(uint32_t message, uint32_t flags, void* params) {
       else return MCIERR_MISSING_PARAMETER;
       if (text.size() + 1 > p->dwRetSize) return MCIERR_PARAM_OVERFLOW;
       std::memcpy(p->lpstrReturn, text.c_str(), text.size() + 1);
-      BeforeCommand(flags, callback, false);
-      NotifyDone(flags, callback);
-      return 0;
+      return Done(flags, callback);
     }
     default: return OtherCommand(message, flags, params);
   }

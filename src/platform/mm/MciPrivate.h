@@ -83,6 +83,13 @@ protected:
   void BeforeCommand(uint32_t flags, uintptr_t callback, bool interrupts);
   // Posts MCI_NOTIFY_SUCCESSFUL for a command that is done, when asked.
   void NotifyDone(uint32_t flags, uintptr_t callback);
+  // The end of a command that does not interrupt a pending play: the
+  // notification rules, then success.
+  MCIERROR Done(uint32_t flags, uintptr_t callback);
+  // The callback window of any parameter record (0 without one).
+  static uintptr_t CallbackOf(void* params) {
+    return params != nullptr ? static_cast<TMCIGenericParms*>(params)->dwCallback : 0;
+  }
   // Starts motion from `from` to `to` (mode play or record) with the
   // notification of `flags`; waits for the end with MCI_WAIT.
   MCIERROR StartMotion(uint32_t mode, uint64_t from, uint64_t to, uint32_t flags, uintptr_t callback);

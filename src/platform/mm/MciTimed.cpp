@@ -92,7 +92,7 @@ protected:
   }
 
   MCIERROR OtherCommand(uint32_t message, uint32_t flags, void* params) override {
-    const uintptr_t callback = params != nullptr ? static_cast<TMCIGenericParms*>(params)->dwCallback : 0;
+    const uintptr_t callback = CallbackOf(params);
     switch (message) {
       case MCI_STEP: {
         auto* p = static_cast<TMCIStepParms*>(params);
@@ -117,9 +117,7 @@ protected:
           if (p->hWnd != 0 && !IsWindow(p->hWnd)) return MCIERR_NO_WINDOW;
           fDisplay = p->hWnd;
         }
-        BeforeCommand(flags, callback, false);
-        NotifyDone(flags, callback);
-        return 0;
+        return Done(flags, callback);
       }
       case MCI_WHERE: {
         auto* p = static_cast<TMCIRectParms*>(params);
@@ -127,9 +125,7 @@ protected:
         if ((flags & MCI_ANIM_WHERE_SOURCE) != 0) p->rc = SourceRect();
         else if ((flags & MCI_ANIM_WHERE_DESTINATION) != 0) p->rc = fDestination;
         else return MCIERR_MISSING_PARAMETER;
-        BeforeCommand(flags, callback, false);
-        NotifyDone(flags, callback);
-        return 0;
+        return Done(flags, callback);
       }
       case MCI_PUT: {
         auto* p = static_cast<TMCIRectParms*>(params);
@@ -140,9 +136,7 @@ protected:
         } else {
           fDestination = SourceRect();
         }
-        BeforeCommand(flags, callback, false);
-        NotifyDone(flags, callback);
-        return 0;
+        return Done(flags, callback);
       }
       default: return MCIERR_UNSUPPORTED_FUNCTION;
     }

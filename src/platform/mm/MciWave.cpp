@@ -238,7 +238,7 @@ protected:
   }
 
   MCIERROR OtherCommand(uint32_t message, uint32_t flags, void* params) override {
-    const uintptr_t callback = params != nullptr ? static_cast<TMCIGenericParms*>(params)->dwCallback : 0;
+    const uintptr_t callback = CallbackOf(params);
     switch (message) {
       case MCI_RECORD: {
         auto* p = static_cast<TMCIRecordParms*>(params);
@@ -266,9 +266,7 @@ protected:
           return MCIERR_FILE_NOT_SAVED;
         }
         if (Element.empty()) Element = file;
-        BeforeCommand(flags, callback, false);
-        NotifyDone(flags, callback);
-        return 0;
+        return Done(flags, callback);
       }
       case MCI_SET: {
         auto* p = static_cast<TMCIWaveSetParms*>(params);

@@ -12,6 +12,7 @@
 
 #include "platform/core/Format.h"
 #include "platform/core/Stream.h"
+#include "platform/mm/MMPrivate.h"
 #include "platform/mm/Riff.h"
 
 namespace plat {
@@ -25,26 +26,6 @@ uint32_t BE32(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) | (static_cast<uint32_t>(p[2]) << 8) | p[3];
 }
 uint16_t BE16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-uint32_t LE32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
-struct TMmioHandle {
-  HMMIO Handle = 0;
-  ~TMmioHandle() {
-    if (Handle != 0) mmioClose(Handle);
-  }
-};
-
-HMMIO OpenMemory(const void* data, size_t size) {
-  TMMIOInfo info;
-  info.fccIOProc = FOURCC_MEM;
-  info.pchBuffer = const_cast<char*>(static_cast<const char*>(data));  // read only
-  info.cchBuffer = static_cast<int32_t>(std::min<size_t>(size, INT32_MAX));
-  return mmioOpen(nullptr, &info, MMIO_READ);
-}
-
 // A cursor over one track's bytes that never reads past its end.
 struct TTrackReader {
   const uint8_t* p;
@@ -70,20 +51,14 @@ struct TTrackReader {
   }
 };
 
-std::vector<uint8_t> LoadFile(const std::string& fileName) {
-  TMemoryStream stream;
-  stream.LoadFromFile(fileName);
-  return std::vector<uint8_t>(stream.Memory(), stream.Memory() + stream.Size());
-}
-
 }  // namespace
 
 TMidiInfo ReadMidiInfo(const void* data, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (data == nullptr || size < 14) RefuseMidi(Format("%d bytes are too few for a MIDI header", static_cast<int64_t>(size)));
   // A RIFF 'RMID' form holds the standard file in its 'data' chunk.
-  if (LE32(bytes) == FOURCC_RIFF) {
-    TMmioHandle h{OpenMemory(data, size)};
+  if (mm::LE32(bytes) == FOURCC_RIFF) {
+    mm::TMmioHandle h(mm::OpenMemoryReader(data, size));
     if (h.Handle == 0) RefuseMidi("the RIFF data cannot be opened");
     TMMCKInfo riff;
     riff.fccType = MAKEFOURCC('R', 'M', 'I', 'D');
@@ -196,9 +171,9 @@ TMidiInfo ReadMidiInfo(const void* data, size_t size) {
 
 TAviInfo ReadAviInfo(const void* data, size_t size) {
   if (data == nullptr || size < 12) RefuseAvi(Format("%d bytes are too few for a RIFF header", static_cast<int64_t>(size)));
-  if (LE32(static_cast<const uint8_t*>(data)) != FOURCC_RIFF) RefuseAvi("it does not start with a RIFF header");
+  if (mm::LE32(static_cast<const uint8_t*>(data)) != FOURCC_RIFF) RefuseAvi("it does not start with a RIFF header");
   if (size > INT32_MAX) RefuseAvi("the data is larger than 2 GB");
-  TMmioHandle h{OpenMemory(data, size)};
+  mm::TMmioHandle h(mm::OpenMemoryReader(data, size));
   if (h.Handle == 0) RefuseAvi("the RIFF data cannot be opened");
   auto problem = [&](const std::string& missing) {
     std::string why = mmioLastProblem(h.Handle);
@@ -217,11 +192,11 @@ TAviInfo ReadAviInfo(const void* data, size_t size) {
   uint8_t rec[40];
   if (mmioRead(h.Handle, rec, 40) != 40) RefuseAvi("the main header cannot be read");
   TAviInfo info;
-  info.MicroSecPerFrame = LE32(rec);
-  info.TotalFrames = LE32(rec + 16);
-  info.Streams = LE32(rec + 24);
-  info.Width = LE32(rec + 32);
-  info.Height = LE32(rec + 36);
+  info.MicroSecPerFrame = mm::LE32(rec);
+  info.TotalFrames = mm::LE32(rec + 16);
+  info.Streams = mm::LE32(rec + 24);
+  info.Width = mm::LE32(rec + 32);
+  info.Height = mm::LE32(rec + 36);
   if (info.MicroSecPerFrame == 0 || info.MicroSecPerFrame > 60000000)
     RefuseAvi(Format("absurd frame duration of %d microseconds", static_cast<int64_t>(info.MicroSecPerFrame)));
   if (info.Width > 32768 || info.Height > 32768)
@@ -230,21 +205,11 @@ TAviInfo ReadAviInfo(const void* data, size_t size) {
 }
 
 TMidiInfo ReadMidiFile(const std::string& fileName) {
-  std::vector<uint8_t> bytes = LoadFile(fileName);
-  try {
-    return ReadMidiInfo(bytes.data(), bytes.size());
-  } catch (const EMMFormatError& e) {
-    throw EMMFormatError(e.Message() + " (file \"" + fileName + "\")");
-  }
+  return mm::ReadMediaFile(fileName, [](const void* data, size_t size) { return ReadMidiInfo(data, size); });
 }
 
 TAviInfo ReadAviFile(const std::string& fileName) {
-  std::vector<uint8_t> bytes = LoadFile(fileName);
-  try {
-    return ReadAviInfo(bytes.data(), bytes.size());
-  } catch (const EMMFormatError& e) {
-    throw EMMFormatError(e.Message() + " (file \"" + fileName + "\")");
-  }
+  return mm::ReadMediaFile(fileName, [](const void* data, size_t size) { return ReadAviInfo(data, size); });
 }
 
 // -- Writers -------------------------------------------------------------------
@@ -303,9 +268,7 @@ std::vector<uint8_t> WriteMidiFile(uint16_t division, uint32_t tempo, const std:
 }
 
 std::vector<uint8_t> WriteAviFile(uint32_t microSecPerFrame, uint32_t frames, uint32_t width, uint32_t height) {
-  TMMIOInfo info;
-  info.fccIOProc = FOURCC_MEM;
-  TMmioHandle h{mmioOpen(nullptr, &info, MMIO_WRITE | MMIO_CREATE)};
+  mm::TMmioHandle h(mm::OpenMemoryWriter());
   TMMCKInfo riff;
   riff.fccType = MAKEFOURCC('A', 'V', 'I', ' ');
   mmioCreateChunk(h.Handle, &riff, MMIO_CREATERIFF);

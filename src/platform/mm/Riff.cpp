@@ -18,6 +18,7 @@
 
 #include "platform/core/Format.h"
 #include "platform/core/SysUtils.h"
+#include "platform/mm/MMPrivate.h"
 
 namespace plat {
 
@@ -48,18 +49,6 @@ HMMIO gNextHandle = 1;
 TMmioFile* Find(HMMIO handle) {
   auto it = Handles().find(handle);
   return it == Handles().end() ? nullptr : it->second.get();
-}
-
-uint32_t ReadLE32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void WriteLE32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
 }
 
 // Writes at the position, growing the own bytes (an external block never grows).
@@ -210,8 +199,8 @@ MMRESULT mmioDescend(HMMIO handle, TMMCKInfo* ck, const TMMCKInfo* parent, uint3
                                 static_cast<int64_t>(end - pos));
       return MMIOERR_CHUNKNOTFOUND;
     }
-    FOURCC id = ReadLE32(data + pos);
-    uint32_t cksize = ReadLE32(data + pos + 4);
+    FOURCC id = mm::LE32(data + pos);
+    uint32_t cksize = mm::LE32(data + pos + 4);
     size_t available = end - pos - 8;
     if (cksize > available) {
       f->Problem = Format("chunk '%s' at offset %d claims %d bytes but only %d remain", FourCCToString(id),
@@ -224,7 +213,7 @@ MMRESULT mmioDescend(HMMIO handle, TMMCKInfo* ck, const TMMCKInfo* parent, uint3
                           static_cast<int64_t>(pos), static_cast<int64_t>(cksize));
       return MMIOERR_INVALIDFILE;
     }
-    FOURCC type = hasType ? ReadLE32(data + pos + 8) : 0;
+    FOURCC type = hasType ? mm::LE32(data + pos + 8) : 0;
     bool match = false;
     switch (find) {
       case MMIO_FINDRIFF: match = id == FOURCC_RIFF && (ck->fccType == 0 || type == ck->fccType); break;
@@ -262,7 +251,7 @@ MMRESULT mmioAscend(HMMIO handle, TMMCKInfo* ck, uint32_t) {
     }
     size_t after = f->Pos;
     uint8_t sizeBytes[4];
-    WriteLE32(sizeBytes, ck->cksize);
+    mm::PutLE32(sizeBytes, ck->cksize);
     f->Pos = ck->dwDataOffset - 4;
     if (!WriteAt(*f, sizeBytes, 4)) return MMIOERR_CANNOTWRITE;
     f->Pos = after;
@@ -283,9 +272,9 @@ MMRESULT mmioCreateChunk(HMMIO handle, TMMCKInfo* ck, uint32_t flags) {
   if ((flags & MMIO_CREATELIST) != 0) ck->ckid = FOURCC_LIST;
   bool hasType = (flags & (MMIO_CREATERIFF | MMIO_CREATELIST)) != 0;
   uint8_t header[12];
-  WriteLE32(header, ck->ckid);
-  WriteLE32(header + 4, ck->cksize);
-  WriteLE32(header + 8, ck->fccType);
+  mm::PutLE32(header, ck->ckid);
+  mm::PutLE32(header + 4, ck->cksize);
+  mm::PutLE32(header + 8, ck->fccType);
   size_t start = f->Pos;
   if (!WriteAt(*f, header, hasType ? 12 : 8)) return MMIOERR_CANNOTWRITE;
   ck->dwDataOffset = static_cast<uint32_t>(start + 8);

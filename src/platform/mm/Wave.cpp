@@ -8,6 +8,7 @@
 
 #include "platform/core/Format.h"
 #include "platform/core/Stream.h"
+#include "platform/mm/MMPrivate.h"
 #include "platform/mm/Riff.h"
 
 namespace plat {
@@ -21,29 +22,7 @@ const FOURCC kData = MAKEFOURCC('d', 'a', 't', 'a');
 const uint8_t kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                     0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-uint16_t LE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t LE32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
-void PutLE16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void PutLE32(uint8_t* p, uint32_t v) {
-  PutLE16(p, static_cast<uint16_t>(v));
-  PutLE16(p + 2, static_cast<uint16_t>(v >> 16));
-}
-
 [[noreturn]] void Refuse(const std::string& problem) { throw EMMFormatError("Invalid WAV data: " + problem + "."); }
-
-// Closes an mmio handle on every way out.
-struct TMmioCloser {
-  HMMIO Handle;
-  ~TMmioCloser() {
-    if (Handle != 0) mmioClose(Handle);
-  }
-};
 
 std::string DescendProblem(HMMIO h, MMRESULT code, const std::string& missing) {
   if (code == MMIOERR_CHUNKNOTFOUND) {
@@ -105,21 +84,18 @@ TWaveSound ReadWave(const void* data, size_t size) {
   if (data == nullptr || size < 12) Refuse(Format("%d bytes are too few for a RIFF header", static_cast<int64_t>(size)));
   if (size > static_cast<size_t>(INT32_MAX)) Refuse("the data is larger than 2 GB");
   const auto* bytes = static_cast<const uint8_t*>(data);
-  if (LE32(bytes) != FOURCC_RIFF) Refuse("it does not start with a RIFF header");
-  TMMIOInfo info;
-  info.fccIOProc = FOURCC_MEM;
-  info.pchBuffer = const_cast<char*>(static_cast<const char*>(data));  // opened for reading only
-  info.cchBuffer = static_cast<int32_t>(size);
-  HMMIO h = mmioOpen(nullptr, &info, MMIO_READ);
-  if (h == 0) Refuse(mmioErrorText(info.wErrorRet));
-  TMmioCloser closer{h};
+  if (mm::LE32(bytes) != FOURCC_RIFF) Refuse("it does not start with a RIFF header");
+  MMRESULT error = 0;
+  HMMIO h = mm::OpenMemoryReader(data, size, &error);
+  if (h == 0) Refuse(mmioErrorText(error));
+  mm::TMmioHandle closer(h);
 
   TMMCKInfo riff;
   riff.fccType = kWave;
   MMRESULT r = mmioDescend(h, &riff, nullptr, MMIO_FINDRIFF);
   if (r != MMSYSERR_NOERROR) {
     if (r == MMIOERR_CHUNKNOTFOUND && mmioLastProblem(h).empty())
-      Refuse(Format("the RIFF form is '%s', not 'WAVE'", FourCCToString(LE32(bytes + 8))));
+      Refuse(Format("the RIFF form is '%s', not 'WAVE'", FourCCToString(mm::LE32(bytes + 8))));
     Refuse(DescendProblem(h, r, "no RIFF 'WAVE' form"));
   }
   const uint32_t firstChunk = riff.dwDataOffset + 4;
@@ -133,15 +109,15 @@ TWaveSound ReadWave(const void* data, size_t size) {
   uint32_t want = std::min<uint32_t>(fmt.cksize, sizeof rec);
   if (mmioRead(h, rec, static_cast<int32_t>(want)) != static_cast<int32_t>(want)) Refuse("the 'fmt ' chunk cannot be read");
   TWaveFormat f;
-  f.FormatTag = LE16(rec);
-  f.Channels = LE16(rec + 2);
-  f.SamplesPerSec = LE32(rec + 4);
-  f.AvgBytesPerSec = LE32(rec + 8);
-  f.BlockAlign = LE16(rec + 12);
-  f.BitsPerSample = LE16(rec + 14);
+  f.FormatTag = mm::LE16(rec);
+  f.Channels = mm::LE16(rec + 2);
+  f.SamplesPerSec = mm::LE32(rec + 4);
+  f.AvgBytesPerSec = mm::LE32(rec + 8);
+  f.BlockAlign = mm::LE16(rec + 12);
+  f.BitsPerSample = mm::LE16(rec + 14);
   if (f.FormatTag == WAVE_FORMAT_EXTENSIBLE) {
-    if (fmt.cksize < 40 || LE16(rec + 16) < 22) Refuse("the extensible 'fmt ' chunk is too short");
-    uint16_t sub = LE16(rec + 24);
+    if (fmt.cksize < 40 || mm::LE16(rec + 16) < 22) Refuse("the extensible 'fmt ' chunk is too short");
+    uint16_t sub = mm::LE16(rec + 24);
     if (std::memcmp(rec + 26, kSubFormatTail, sizeof kSubFormatTail) != 0 ||
         (sub != WAVE_FORMAT_PCM && sub != WAVE_FORMAT_IEEE_FLOAT))
       Refuse("the extensible format names an unsupported sub-format");
@@ -164,29 +140,22 @@ TWaveSound ReadWave(const void* data, size_t size) {
 }
 
 TWaveSound ReadWaveFile(const std::string& fileName) {
-  TMemoryStream stream;
-  stream.LoadFromFile(fileName);
-  try {
-    return ReadWave(stream.Memory(), static_cast<size_t>(stream.Size()));
-  } catch (const EMMFormatError& e) {
-    throw EMMFormatError(e.Message() + " (file \"" + fileName + "\")");
-  }
+  return mm::ReadMediaFile(fileName, [](const void* data, size_t size) { return ReadWave(data, size); });
 }
 
 size_t WaveImageSize(const void* image) {
   if (image == nullptr) return 0;
   const auto* p = static_cast<const uint8_t*>(image);
-  if (LE32(p) != FOURCC_RIFF) return 0;
-  return static_cast<size_t>(LE32(p + 4)) + 8;
+  if (mm::LE32(p) != FOURCC_RIFF) return 0;
+  return static_cast<size_t>(mm::LE32(p + 4)) + 8;
 }
 
 std::vector<uint8_t> WriteWave(const TWaveFormat& format, const void* data, size_t size) {
   if (size > UINT32_MAX - 64) throw EMMFormatError("Wave data of " + std::to_string(size) + " bytes is too large for a WAV file.");
-  TMMIOInfo info;
-  info.fccIOProc = FOURCC_MEM;
-  HMMIO h = mmioOpen(nullptr, &info, MMIO_WRITE | MMIO_CREATE);
-  if (h == 0) throw EMMFormatError("Cannot create WAV data: " + mmioErrorText(info.wErrorRet));
-  TMmioCloser closer{h};
+  MMRESULT error = 0;
+  HMMIO h = mm::OpenMemoryWriter(&error);
+  if (h == 0) throw EMMFormatError("Cannot create WAV data: " + mmioErrorText(error));
+  mm::TMmioHandle closer(h);
   TMMCKInfo riff;
   riff.fccType = kWave;
   mmioCreateChunk(h, &riff, MMIO_CREATERIFF);
@@ -194,13 +163,13 @@ std::vector<uint8_t> WriteWave(const TWaveFormat& format, const void* data, size
   fmt.ckid = kFmt;
   mmioCreateChunk(h, &fmt, 0);
   uint8_t rec[18];
-  PutLE16(rec, format.FormatTag);
-  PutLE16(rec + 2, format.Channels);
-  PutLE32(rec + 4, format.SamplesPerSec);
-  PutLE32(rec + 8, format.SamplesPerSec * format.BlockAlign);
-  PutLE16(rec + 12, format.BlockAlign);
-  PutLE16(rec + 14, format.BitsPerSample);
-  PutLE16(rec + 16, 0);
+  mm::PutLE16(rec, format.FormatTag);
+  mm::PutLE16(rec + 2, format.Channels);
+  mm::PutLE32(rec + 4, format.SamplesPerSec);
+  mm::PutLE32(rec + 8, format.SamplesPerSec * format.BlockAlign);
+  mm::PutLE16(rec + 12, format.BlockAlign);
+  mm::PutLE16(rec + 14, format.BitsPerSample);
+  mm::PutLE16(rec + 16, 0);
   // Non-PCM records carry the extra-size field.
   mmioWrite(h, rec, format.FormatTag == WAVE_FORMAT_PCM ? 16 : 18);
   mmioAscend(h, &fmt);
@@ -256,22 +225,22 @@ std::vector<float> DecodeSamples(const TWaveFormat& f, const void* data, size_t 
       case WAVE_FORMAT_PCM:
         switch (width) {
           case 1: v = (static_cast<int>(p[0]) - 128) / 128.0f; break;
-          case 2: v = static_cast<int16_t>(LE16(p)) / 32768.0f; break;
+          case 2: v = static_cast<int16_t>(mm::LE16(p)) / 32768.0f; break;
           case 3: {
             int32_t s = static_cast<int32_t>((static_cast<uint32_t>(p[0]) << 8) | (static_cast<uint32_t>(p[1]) << 16) |
                                              (static_cast<uint32_t>(p[2]) << 24));
             v = static_cast<float>(s / 2147483648.0);
             break;
           }
-          default: v = static_cast<float>(static_cast<int32_t>(LE32(p)) / 2147483648.0); break;
+          default: v = static_cast<float>(static_cast<int32_t>(mm::LE32(p)) / 2147483648.0); break;
         }
         break;
       case WAVE_FORMAT_IEEE_FLOAT:
         if (width == 4) {
-          uint32_t bits = LE32(p);
+          uint32_t bits = mm::LE32(p);
           std::memcpy(&v, &bits, 4);
         } else {
-          uint64_t bits = static_cast<uint64_t>(LE32(p)) | (static_cast<uint64_t>(LE32(p + 4)) << 32);
+          uint64_t bits = static_cast<uint64_t>(mm::LE32(p)) | (static_cast<uint64_t>(mm::LE32(p + 4)) << 32);
           double d;
           std::memcpy(&d, &bits, 8);
           v = static_cast<float>(d);
@@ -291,7 +260,7 @@ std::vector<uint8_t> EncodePcm16(const std::vector<float>& samples) {
   std::vector<uint8_t> out(samples.size() * 2);
   for (size_t i = 0; i < samples.size(); ++i) {
     long s = std::lround(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f);
-    PutLE16(out.data() + 2 * i, static_cast<uint16_t>(static_cast<int16_t>(s)));
+    mm::PutLE16(out.data() + 2 * i, static_cast<uint16_t>(static_cast<int16_t>(s)));
   }
   return out;
 }
@@ -302,7 +271,7 @@ TWaveSound DecodeCompanded(const TWaveSound& sound) {
   out.Data.resize(sound.Data.size() * 2);
   bool mu = sound.Format.FormatTag == WAVE_FORMAT_MULAW;
   for (size_t i = 0; i < sound.Data.size(); ++i)
-    PutLE16(out.Data.data() + 2 * i, static_cast<uint16_t>(mu ? MuLawToPcm16(sound.Data[i]) : ALawToPcm16(sound.Data[i])));
+    mm::PutLE16(out.Data.data() + 2 * i, static_cast<uint16_t>(mu ? MuLawToPcm16(sound.Data[i]) : ALawToPcm16(sound.Data[i])));
   return out;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/mm/Wave.h"
@@ -18,5 +19,16 @@ std::vector<uint8_t> WavImage(const TWaveFormat& format, const std::vector<uint8
 void Put32(std::vector<uint8_t>& out, uint32_t v);
 void Put16(std::vector<uint8_t>& out, uint16_t v);
 void PutId(std::vector<uint8_t>& out, const char* id);
+
+// The message of the EMMFormatError that `read` raises, or "accepted".
+template <class Read>
+std::string Refusal(Read read) {
+  try {
+    read();
+  } catch (const EMMFormatError& e) {
+    return e.Message();
+  }
+  return "accepted";
+}
 
 }  // namespace mmtest

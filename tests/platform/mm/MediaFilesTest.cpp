@@ -24,12 +24,7 @@ std::vector<uint8_t> MidiWithTrack(const std::vector<uint8_t>& track, uint16_t d
 }
 
 std::string MidiProblem(const std::vector<uint8_t>& bytes) {
-  try {
-    ReadMidiInfo(bytes.data(), bytes.size());
-  } catch (const EMMFormatError& e) {
-    return e.Message();
-  }
-  return "accepted";
+  return Refusal([&] { ReadMidiInfo(bytes.data(), bytes.size()); });
 }
 
 TEST(MediaFilesTest, MidiLengthFollowsTheTempoMapOfAllTracks) {
@@ -106,13 +101,8 @@ TEST(MediaFilesTest, AviMainHeaderGivesFramesRateAndSize) {
   EXPECT_EQ(info.Streams, 1u);
   EXPECT_EQ(info.LengthMs(), 2000u);
 
-  auto problem = [](std::vector<uint8_t> bytes) -> std::string {
-    try {
-      ReadAviInfo(bytes.data(), bytes.size());
-    } catch (const EMMFormatError& e) {
-      return e.Message();
-    }
-    return "accepted";
+  auto problem = [](const std::vector<uint8_t>& bytes) {
+    return Refusal([&] { ReadAviInfo(bytes.data(), bytes.size()); });
   };
   std::vector<uint8_t> truncated(file.begin(), file.begin() + 100);
   EXPECT_NE(problem(truncated).find("claims"), std::string::npos) << problem(truncated);

@@ -11,12 +11,7 @@ namespace mmtest {
 namespace {
 
 std::string ReadProblem(const std::vector<uint8_t>& bytes) {
-  try {
-    ReadWave(bytes.data(), bytes.size());
-  } catch (const EMMFormatError& e) {
-    return e.Message();
-  }
-  return "accepted";
+  return Refusal([&] { ReadWave(bytes.data(), bytes.size()); });
 }
 
 TEST(WaveTest, EveryPlayableEncodingReadsBackItsFormatAndData) {
