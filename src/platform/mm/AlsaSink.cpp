@@ -37,7 +37,7 @@ std::string DeviceName(const std::string& device) { return device.empty() ? "def
 snd_pcm_t* OpenPcm(const std::string& device, snd_pcm_stream_t stream, snd_pcm_format_t format, uint16_t channels,
                    unsigned& rate, std::string& problem) {
   snd_pcm_t* pcm = nullptr;
-  int err = snd_pcm_open(&pcm, DeviceName(device).c_str(), stream, 0);
+  int err = snd_pcm_open(&pcm, DeviceName(device).c_str(), stream, SND_PCM_NONBLOCK);
   if (err < 0) {
     problem = "cannot open sound device \"" + DeviceName(device) + "\": " + snd_strerror(err);
     return nullptr;
@@ -56,6 +56,24 @@ snd_pcm_t* OpenPcm(const std::string& device, snd_pcm_stream_t stream, snd_pcm_f
   }
   return pcm;
 }
+
+// A PCM handle and the worker thread that feeds or drains it. Only the
+// worker touches the handle while it runs; Stop asks it to finish (it waits
+// on the device in short steps) and closes the handle after joining it.
+struct TPcmWorker {
+  snd_pcm_t* Pcm = nullptr;
+  std::thread Thread;
+  std::atomic<bool> StopAsked{false};
+
+  bool Running() const { return Thread.joinable(); }
+  void Stop() {
+    if (!Thread.joinable()) return;
+    StopAsked = true;
+    Thread.join();
+    snd_pcm_close(Pcm);
+    Pcm = nullptr;
+  }
+};
 
 class TAlsaSink final : public TSoundSink {
 public:
@@ -87,30 +105,36 @@ public:
       converted = EncodePcm16(Resample(samples, format.Channels, format.SamplesPerSec, rate));
       play = TWaveFormat::Make(WAVE_FORMAT_PCM, format.Channels, rate, 16);
     }
-    fPcm = pcm;
-    fStop = false;
+    fWorker.Pcm = pcm;
+    fWorker.StopAsked = false;
     fDone = false;
-    fThread = std::thread([this, play, data, offset, size, loop, converted = std::move(converted)] {
+    fWorker.Thread = std::thread([this, play, data, offset, size, loop, converted = std::move(converted)] {
+      snd_pcm_t* out = fWorker.Pcm;
       const uint8_t* bytes = converted.empty() ? data->data() + offset : converted.data();
       const size_t length = converted.empty() ? size : converted.size();
       const size_t frames = length / play.BlockAlign;
+      bool failed = false;
       do {
         size_t done = 0;
-        while (done < frames && !fStop) {
+        while (done < frames && !fWorker.StopAsked && !failed) {
+          snd_pcm_wait(out, 50);
           size_t chunk = std::min<size_t>(frames - done, 1024);
-          snd_pcm_sframes_t n = snd_pcm_writei(fPcm, bytes + done * play.BlockAlign, chunk);
+          snd_pcm_sframes_t n = snd_pcm_writei(out, bytes + done * play.BlockAlign, chunk);
+          if (n == -EAGAIN) continue;
           if (n == -EPIPE || n == -ESTRPIPE) {
-            snd_pcm_recover(fPcm, static_cast<int>(n), 1);
+            if (snd_pcm_recover(out, static_cast<int>(n), 1) < 0) failed = true;
             continue;
           }
-          if (n < 0) {
-            fStop = true;
-            break;
-          }
-          done += static_cast<size_t>(n);
+          if (n < 0) failed = true;
+          else done += static_cast<size_t>(n);
         }
-      } while (loop && !fStop);
-      if (!fStop) snd_pcm_drain(fPcm);
+      } while (loop && !fWorker.StopAsked && !failed);
+      if (fWorker.StopAsked || failed) {
+        snd_pcm_drop(out);
+      } else {
+        snd_pcm_nonblock(out, 0);
+        snd_pcm_drain(out);
+      }
       std::lock_guard<std::mutex> lock(fMutex);
       fDone = true;
       fDoneChanged.notify_all();
@@ -123,17 +147,10 @@ public:
     fDoneChanged.wait(lock, [this] { return fDone; });
   }
 
-  void Stop() override {
-    if (!fThread.joinable()) return;
-    fStop = true;
-    if (fPcm != nullptr) snd_pcm_drop(fPcm);
-    fThread.join();
-    snd_pcm_close(fPcm);
-    fPcm = nullptr;
-  }
+  void Stop() override { fWorker.Stop(); }
 
   void Ended(uint64_t) override {
-    if (!fThread.joinable()) return;
+    if (!fWorker.Running()) return;
     bool done;
     {
       std::lock_guard<std::mutex> lock(fMutex);
@@ -144,9 +161,7 @@ public:
 
 private:
   std::string fDevice;
-  snd_pcm_t* fPcm = nullptr;
-  std::thread fThread;
-  std::atomic<bool> fStop{false};
+  TPcmWorker fWorker;
   std::mutex fMutex;
   std::condition_variable fDoneChanged;
   bool fDone = true;
@@ -160,24 +175,29 @@ public:
   bool Start(const TWaveFormat& format, std::string& problem) override {
     Stop();
     unsigned rate = format.SamplesPerSec;
-    fPcm = OpenPcm(fDevice, SND_PCM_STREAM_CAPTURE, AlsaFormat(format), format.Channels, rate, problem);
-    if (fPcm == nullptr) return false;
+    snd_pcm_t* pcm = OpenPcm(fDevice, SND_PCM_STREAM_CAPTURE, AlsaFormat(format), format.Channels, rate, problem);
+    if (pcm == nullptr) return false;
     if (rate != format.SamplesPerSec) {
       problem = "the capture device does not record at " + std::to_string(format.SamplesPerSec) + " Hz";
-      snd_pcm_close(fPcm);
-      fPcm = nullptr;
+      snd_pcm_close(pcm);
       return false;
     }
     fFormat = format;
     fBuffer.clear();
     fFirst = 0;
-    fStop = false;
-    fThread = std::thread([this] {
+    fEnded = false;
+    fWorker.Pcm = pcm;
+    fWorker.StopAsked = false;
+    snd_pcm_start(pcm);
+    fWorker.Thread = std::thread([this] {
+      snd_pcm_t* in = fWorker.Pcm;
       std::vector<uint8_t> chunk(1024 * fFormat.BlockAlign);
-      while (!fStop) {
-        snd_pcm_sframes_t n = snd_pcm_readi(fPcm, chunk.data(), 1024);
+      while (!fWorker.StopAsked) {
+        snd_pcm_wait(in, 50);
+        snd_pcm_sframes_t n = snd_pcm_readi(in, chunk.data(), 1024);
+        if (n == -EAGAIN) continue;
         if (n == -EPIPE || n == -ESTRPIPE) {
-          snd_pcm_recover(fPcm, static_cast<int>(n), 1);
+          if (snd_pcm_recover(in, static_cast<int>(n), 1) < 0) break;
           continue;
         }
         if (n < 0) break;
@@ -185,8 +205,9 @@ public:
         fBuffer.insert(fBuffer.end(), chunk.begin(), chunk.begin() + n * fFormat.BlockAlign);
         fArrived.notify_all();
       }
+      snd_pcm_drop(in);
       std::lock_guard<std::mutex> lock(fMutex);
-      fStop = true;
+      fEnded = true;
       fArrived.notify_all();
     });
     return true;
@@ -197,7 +218,7 @@ public:
     const size_t align = fFormat.BlockAlign;
     // Frames come in order; wait (briefly) for those not yet captured.
     fArrived.wait_for(lock, std::chrono::milliseconds(500), [&] {
-      return fStop || (fFirst + fBuffer.size() / align) >= firstFrame + frames;
+      return fEnded || (fFirst + fBuffer.size() / align) >= firstFrame + frames;
     });
     std::vector<uint8_t> out(frames * align, fFormat.BitsPerSample == 8 ? 128 : 0);
     if (firstFrame >= fFirst) {
@@ -212,25 +233,17 @@ public:
     return out;
   }
 
-  void Stop() override {
-    if (!fThread.joinable()) return;
-    fStop = true;
-    if (fPcm != nullptr) snd_pcm_drop(fPcm);
-    fThread.join();
-    snd_pcm_close(fPcm);
-    fPcm = nullptr;
-  }
+  void Stop() override { fWorker.Stop(); }
 
 private:
   std::string fDevice;
-  snd_pcm_t* fPcm = nullptr;
+  TPcmWorker fWorker;
   TWaveFormat fFormat;
-  std::thread fThread;
-  std::atomic<bool> fStop{false};
   std::mutex fMutex;
   std::condition_variable fArrived;
   std::vector<uint8_t> fBuffer;
   uint64_t fFirst = 0;  // frame number of fBuffer's first frame
+  bool fEnded = false;  // the worker stopped reading
 };
 
 }  // namespace
