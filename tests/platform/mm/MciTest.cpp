@@ -166,6 +166,48 @@ TEST_F(MciTest, NotificationsOfAPendingPlayAreSupersededAbortedOrFailed) {
   EXPECT_EQ(Simple(id, MCI_PLAY, 0), MCIERR_INVALID_DEVICE_ID);
 }
 
+TEST_F(MciTest, EveryDeviceNotifiesTheSameWay) {
+  // One second of media for each device.
+  std::string midi = kivtest::TestPath("second.mid");
+  std::vector<uint8_t> bytes = WriteMidiFile(96, 500000, {192});
+  kivtest::WriteFile(midi, std::string(bytes.begin(), bytes.end()));
+  std::string avi = kivtest::TestPath("second.avi");
+  bytes = WriteAviFile(50000, 20, 4, 4);
+  kivtest::WriteFile(avi, std::string(bytes.begin(), bytes.end()));
+  std::string wav = WaveFile(TWaveFormat::Make(WAVE_FORMAT_PCM, 1, 8000, 8), 8000);
+  for (const std::string& file : {wav, midi, avi}) {
+    SCOPED_TRACE(file);
+    fLog.Clear();
+    MCIDEVICEID id = Open(file);
+    TMCISeekParms seek;
+    // Played to the end: successful, once.
+    ASSERT_EQ(Play(id, MCI_NOTIFY), 0u);
+    Advance(999);
+    EXPECT_EQ(fLog.Text(), "");
+    Advance(1);
+    EXPECT_EQ(fLog.Text(), "successful");
+    // A new notify command that does not interrupt: superseded.
+    ASSERT_EQ(mciSendCommand(id, MCI_SEEK, MCI_SEEK_TO_START, &seek), 0u);
+    ASSERT_EQ(Play(id, MCI_NOTIFY), 0u);
+    TMCISetParms set;
+    set.dwCallback = fLog.Window();
+    set.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
+    ASSERT_EQ(mciSendCommand(id, MCI_SET, MCI_SET_TIME_FORMAT | MCI_NOTIFY, &set), 0u);
+    Advance(1000);
+    EXPECT_EQ(fLog.Text(), "successful, superseded, successful");
+    // Stopped while playing: aborted.
+    fLog.Clear();
+    ASSERT_EQ(Play(id, MCI_NOTIFY | MCI_FROM, 0), 0u);
+    Advance(500);
+    EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 500u);
+    ASSERT_EQ(Simple(id, MCI_STOP, MCI_WAIT), 0u);
+    Advance(1000);
+    EXPECT_EQ(fLog.Text(), "aborted");
+    EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 500u);
+    EXPECT_EQ(mciSendCommand(id, MCI_CLOSE, 0, nullptr), 0u);
+  }
+}
+
 TEST_F(MciTest, WaveAudioRecordsATestSignalSavesItAndTheFilePlaysBackIdentically) {
   const double pi = 3.14159265358979;
   SetRecordSource(MakeSignalSource([pi](uint64_t i, uint16_t, uint32_t rate) {
