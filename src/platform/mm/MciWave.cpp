@@ -244,6 +244,8 @@ protected:
         auto* p = static_cast<TMCIRecordParms*>(params);
         if ((flags & (MCI_FROM | MCI_TO)) != 0 && p == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
         if ((flags & MCI_RECORD_INSERT) != 0 && (flags & MCI_RECORD_OVERWRITE) != 0) return MCIERR_FLAGS_NOT_COMPATIBLE;
+        // Waiting for a recording without an end would never return.
+        if ((flags & MCI_WAIT) != 0 && (flags & MCI_TO) == 0) return MCIERR_FLAGS_NOT_COMPATIBLE;
         uint64_t length = LengthUnits();
         uint64_t from = (flags & MCI_FROM) != 0 ? FormatToUnits(p->dwFrom) : CurrentPosition();
         uint64_t to = (flags & MCI_TO) != 0 ? FormatToUnits(p->dwTo) : UINT64_MAX;

@@ -261,6 +261,24 @@ TEST_F(MciTest, WaveAudioRecordsATestSignalSavesItAndTheFilePlaysBackIdentically
   record.dwTo = 200;
   ASSERT_EQ(mciSendCommand(id, MCI_RECORD, MCI_FROM | MCI_TO | MCI_WAIT, &record), 0u);
   EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 500u);
+  // Inserting 100 ms at the start makes it longer and moves the rest along.
+  record.dwFrom = 0;
+  record.dwTo = 100;
+  ASSERT_EQ(mciSendCommand(id, MCI_RECORD, MCI_FROM | MCI_TO | MCI_WAIT | MCI_RECORD_INSERT, &record), 0u);
+  EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 600u);
+  // Waiting for a recording without an end is refused.
+  EXPECT_EQ(mciSendCommand(id, MCI_RECORD, MCI_WAIT, &record), MCIERR_FLAGS_NOT_COMPATIBLE);
+  std::string longer = kivtest::TestPath("longer.wav");
+  save.lpfilename = longer.c_str();
+  ASSERT_EQ(mciSendCommand(id, MCI_SAVE, MCI_SAVE_FILE, &save), 0u);
+  std::vector<uint8_t> tail = ReadWaveFile(longer).Data;
+  ASSERT_EQ(tail.size(), 4800u * 2);
+  // The inserted 100 ms are the signal from its start; the last 300 ms of the
+  // first recording follow unchanged.
+  EXPECT_EQ(std::vector<uint8_t>(tail.begin(), tail.begin() + 1600),
+            std::vector<uint8_t>(saved.Data.begin(), saved.Data.begin() + 1600));
+  EXPECT_EQ(std::vector<uint8_t>(tail.end() - 4800, tail.end()),
+            std::vector<uint8_t>(saved.Data.end() - 4800, saved.Data.end()));
 
   // Saving where nothing can be written fails and says so.
   save.lpfilename = "/nonexistent-dir/recorded.wav";
