@@ -6,6 +6,7 @@
 
 #include "MMTestSupport.h"
 #include "platform/mm/MediaFiles.h"
+#include "platform/mm/Profile.h"
 #include "support/TestSupport.h"
 
 namespace mmtest {
@@ -371,6 +372,57 @@ TEST_F(MciTest, VideoReportsFramesSizeAndWindowAndPlaysFrameByFrame) {
   SetTimeFormat(id, MCI_FORMAT_MILLISECONDS);
   EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 800u);
   EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 2000u);
+}
+
+TEST_F(MciTest, CapabilitiesOfEachDevice) {
+  std::string midi = kivtest::TestPath("caps.mid");
+  std::vector<uint8_t> bytes = WriteMidiFile(96, 500000, {96});
+  kivtest::WriteFile(midi, std::string(bytes.begin(), bytes.end()));
+  std::string avi = kivtest::TestPath("caps.avi");
+  bytes = WriteAviFile(40000, 5, 4, 4);
+  kivtest::WriteFile(avi, std::string(bytes.begin(), bytes.end()));
+  std::string wav = WaveFile(TWaveFormat::Make(WAVE_FORMAT_PCM, 1, 8000, 8), 80);
+  const uint32_t items[] = {MCI_GETDEVCAPS_CAN_PLAY,  MCI_GETDEVCAPS_CAN_RECORD,  MCI_GETDEVCAPS_CAN_EJECT,
+                            MCI_GETDEVCAPS_HAS_VIDEO, MCI_GETDEVCAPS_DEVICE_TYPE, MCI_GETDEVCAPS_CAN_SAVE,
+                            MCI_GETDEVCAPS_USES_FILES};
+  struct Case {
+    std::string file;
+    std::vector<uint32_t> expected;  // in the order of `items`
+  } cases[] = {
+      {wav, {1, 0, 0, 0, MCI_DEVTYPE_WAVEFORM_AUDIO, 1, 1}},
+      {midi, {1, 0, 0, 0, MCI_DEVTYPE_SEQUENCER, 0, 1}},
+      {avi, {1, 0, 0, 1, MCI_DEVTYPE_DIGITAL_VIDEO, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    MCIDEVICEID id = Open(c.file);
+    std::vector<uint32_t> got;
+    for (uint32_t item : items) {
+      TMCIGetDevCapsParms caps;
+      caps.dwItem = item;
+      EXPECT_EQ(mciSendCommand(id, MCI_GETDEVCAPS, MCI_GETDEVCAPS_ITEM | MCI_WAIT, &caps), 0u);
+      got.push_back(caps.dwReturn);
+    }
+    EXPECT_EQ(got, c.expected) << c.file;
+    // Only video has a source rectangle.
+    TMCIRectParms where;
+    EXPECT_EQ(mciSendCommand(id, MCI_WHERE, MCI_ANIM_WHERE_SOURCE | MCI_WAIT, &where) == 0, c.file == avi) << c.file;
+  }
+}
+
+TEST_F(MciTest, ProfileHoldsTheClassicExtensionTable) {
+  struct Case {
+    const char* key;
+    const char* expected;
+  } cases[] = {{"wav", "waveaudio"}, {"WAV", "waveaudio"}, {"mid", "sequencer"},
+               {"rmi", "sequencer"}, {"avi", "avivideo"},  {"mp3", "none"}};
+  for (const Case& c : cases) EXPECT_EQ(GetProfileString("mci extensions", c.key, "none"), c.expected) << c.key;
+  EXPECT_EQ(GetProfileString("other section", "wav", "none"), "none");
+  EXPECT_EQ(ProfileFileName(), kivtest::TestDir() + "/.config/kiv/profile.ini");
+  // A profile that cannot be read leaves the defaults in force.
+  kivtest::WriteFile(kivtest::TestPath("bad.ini"), "no section line\n");
+  setenv("KIV_PROFILE", kivtest::TestPath("bad.ini").c_str(), 1);
+  EXPECT_EQ(GetProfileString("mci extensions", "avi", ""), "avivideo");
+  unsetenv("KIV_PROFILE");
 }
 
 TEST_F(MciTest, OpeningChoosesTheDeviceByTypeOrExtension) {
