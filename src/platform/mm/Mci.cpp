@@ -56,9 +56,12 @@ const TDeviceTypeEntry* FindTypeById(uint32_t devType) {
   return nullptr;
 }
 
+// Never destroyed: devices still open when the program ends are not closed
+// by static destruction, which may already have taken the window manager
+// and the sound player they would call.
 std::map<MCIDEVICEID, std::unique_ptr<TMciDevice>>& Devices() {
-  static std::map<MCIDEVICEID, std::unique_ptr<TMciDevice>> devices;
-  return devices;
+  static auto* devices = new std::map<MCIDEVICEID, std::unique_ptr<TMciDevice>>();
+  return *devices;
 }
 MCIDEVICEID gNextId = 1;
 

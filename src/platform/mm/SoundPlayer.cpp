@@ -102,9 +102,9 @@ const std::vector<uint8_t>& DefaultSoundImage() {
 
 TSoundPlayer::TSoundPlayer() = default;
 
-TSoundPlayer::~TSoundPlayer() {
-  if (fSink) fSink->Stop();
-}
+// The player may end with the program, after the clock: it only lets the
+// sink go (a real device's sink joins its worker), and reads nothing else.
+TSoundPlayer::~TSoundPlayer() = default;
 
 TSoundSink& TSoundPlayer::Sink() {
   if (!fSink) fSink = SoundSinkFromEnvironment();

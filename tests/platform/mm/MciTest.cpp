@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include "MMTestSupport.h"
 #include "platform/mm/MediaFiles.h"
@@ -372,6 +373,20 @@ TEST_F(MciTest, VideoReportsFramesSizeAndWindowAndPlaysFrameByFrame) {
   SetTimeFormat(id, MCI_FORMAT_MILLISECONDS);
   EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 800u);
   EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 2000u);
+}
+
+TEST_F(MciTest, ProgramEndsCleanlyWithADevicePlaying) {
+  std::string wav = WaveFile(TWaveFormat::Make(WAVE_FORMAT_PCM, 1, 8000, 8), 8000);
+  // The program ends on the real clock with a device open and a sound
+  // playing: static destruction must not reach anything already destroyed.
+  EXPECT_EXIT(
+      {
+        fClock.reset();
+        MCIDEVICEID id = Open(wav);
+        Play(id, 0);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MciTest, CapabilitiesOfEachDevice) {
