@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/mm/MMSystem.h"
+#include "platform/mm/Multimedia.h"
 
 namespace plat {
 
