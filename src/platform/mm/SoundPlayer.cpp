@@ -236,7 +236,9 @@ bool TSoundPlayer::PlaySound(const char* name, const void* image, size_t imageSi
   const int callIndex = fRecord ? static_cast<int>(fCalls.size()) - 1 : -1;
   bool memory = (flags & SND_MEMORY) != 0;
   if ((memory && image == nullptr) || (!memory && name == nullptr)) {
-    Stop();
+    // Stops what this call plays; a media device's stream is its own to stop.
+    UpdateEnded();
+    if (fCurrent.Id != 0 && fCurrent.FromCall) Finish();
     if (call != nullptr) {
       call->Result = true;
       call->StopTick = call->StartTick;
@@ -272,7 +274,10 @@ bool TSoundPlayer::PlaySound(const char* name, const void* image, size_t imageSi
     call->Result = true;
     if (!async) call->StopTick = GetTickCount64();
   }
-  if (async) fCurrent.CallIndex = callIndex;
+  if (async) {
+    fCurrent.CallIndex = callIndex;
+    fCurrent.FromCall = true;
+  }
   return true;
 }
 

@@ -1,7 +1,8 @@
 // The sound player: the classic sndPlaySound over one process-wide player and
 // a sink that takes the PCM stream.
 //
-// One sound sounds at a time: a new sound stops the one before. Sinks:
+// One stream sounds at a time: a new sound stops the one before, also the
+// stream of a media device (which then reports the failure). Sinks:
 // - TCaptureSink keeps every stream it is given, byte for byte, with its
 //   format and its start and stop ticks, and on request writes the latest
 //   one to a WAV file (tests and headless runs);
@@ -164,6 +165,7 @@ private:
     uint64_t LengthMs = 0;
     bool Loop = false;
     int CallIndex = -1;
+    bool FromCall = false;  // started by PlaySound (not by a media device)
   };
   void Finish();
   void UpdateEnded();
@@ -186,7 +188,8 @@ void SetSoundSink(std::unique_ptr<TSoundSink> sink);
 
 // The classic call: `nameOrImage` names a WAV file, or with SND_MEMORY points
 // to a WAV image whose size is read from its RIFF header (use the sized
-// overload where the size is known). A null name stops what plays. Without
+// overload where the size is known). A null name stops the sound an earlier
+// call started (a media device's playback goes on). Without
 // SND_NODEFAULT a sound that cannot be played is replaced by the default
 // sound. True when a sound was played.
 bool sndPlaySound(const char* nameOrImage, uint32_t flags);

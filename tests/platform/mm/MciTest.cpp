@@ -149,7 +149,17 @@ TEST_F(MciTest, NotificationsOfAPendingPlayAreSupersededAbortedOrFailed) {
   EXPECT_EQ(fLog.Text(), "successful");
   EXPECT_EQ(Simple(id, MCI_RESUME, 0), MCIERR_NONAPPLICABLE_FUNCTION) << "nothing is paused";
 
-  // Another sound taking the output ends the play with a failure.
+  // Stopping the sounds of sndPlaySound leaves a device's play alone;
+  // another sound taking the output ends it with a failure.
+  fLog.Clear();
+  ASSERT_EQ(Play(id, MCI_NOTIFY | MCI_FROM, 0), 0u);
+  ASSERT_TRUE(sndPlaySound(nullptr, 0));
+  Advance(10);
+  EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_PLAY);
+  EXPECT_EQ(fLog.Text(), "");
+  Simple(id, MCI_STOP, 0);
+  Advance(1);
+  EXPECT_EQ(fLog.Text(), "aborted");
   fLog.Clear();
   ASSERT_EQ(Play(id, MCI_NOTIFY | MCI_FROM, 0), 0u);
   std::vector<uint8_t> beep = WavImage(f, Pattern(f, 80));
