@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "support/TestSupport.h"
+
 namespace mmtest {
 
 std::vector<uint8_t> Pattern(const TWaveFormat& format, size_t frames) {
@@ -52,6 +54,12 @@ std::vector<uint8_t> WavImage(const TWaveFormat& f, const std::vector<uint8_t>& 
   out.insert(out.end(), pcm.begin(), pcm.end());
   if (pcm.size() & 1) out.push_back(0);
   return out;
+}
+
+std::string WriteTestFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  std::string path = kivtest::TestPath(name);
+  kivtest::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+  return path;
 }
 
 }  // namespace mmtest

@@ -19,6 +19,8 @@ std::vector<uint8_t> WavImage(const TWaveFormat& format, const std::vector<uint8
 void Put32(std::vector<uint8_t>& out, uint32_t v);
 void Put16(std::vector<uint8_t>& out, uint16_t v);
 void PutId(std::vector<uint8_t>& out, const char* id);
+// Writes `bytes` to `name` in the test's directory; returns the path.
+std::string WriteTestFile(const std::string& name, const std::vector<uint8_t>& bytes);
 
 // The message of the EMMFormatError that `read` raises, or "accepted".
 template <class Read>

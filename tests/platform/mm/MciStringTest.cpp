@@ -22,10 +22,8 @@ protected:
 
 TEST_F(MciStringTest, PlaysAFileByAliasAndAnswersStatusInWords) {
   TWaveFormat f = TWaveFormat::Make(WAVE_FORMAT_PCM, 1, 8000, 8);
-  std::vector<uint8_t> image = WavImage(f, Pattern(f, 12000));
   // A name with a blank is quoted.
-  std::string path = kivtest::TestPath("my clip.wav");
-  kivtest::WriteFile(path, std::string(image.begin(), image.end()));
+  std::string path = WriteTestFile("my clip.wav", WavImage(f, Pattern(f, 12000)));
 
   std::string id = Send("open \"" + path + "\" type waveaudio alias clip");
   EXPECT_NE(id.find_first_not_of("0123456789"), 0u) << id;
@@ -78,12 +76,8 @@ TEST_F(MciStringTest, SysinfoCountsInstalledAndOpenDevices) {
 }
 
 TEST_F(MciStringTest, MidiAndVideoThroughStrings) {
-  std::string midi = kivtest::TestPath("song.mid");
-  std::vector<uint8_t> bytes = WriteMidiFile(96, 500000, {192});
-  kivtest::WriteFile(midi, std::string(bytes.begin(), bytes.end()));
-  std::string avi = kivtest::TestPath("film.avi");
-  bytes = WriteAviFile(100000, 30, 16, 12);
-  kivtest::WriteFile(avi, std::string(bytes.begin(), bytes.end()));
+  std::string midi = WriteTestFile("song.mid", WriteMidiFile(96, 500000, {192}));
+  std::string avi = WriteTestFile("film.avi", WriteAviFile(100000, 30, 16, 12));
 
   Send("open " + midi + " alias song");
   EXPECT_EQ(Send("status song length"), "1000");
@@ -109,9 +103,7 @@ TEST_F(MciStringTest, MidiAndVideoThroughStrings) {
 
 TEST_F(MciStringTest, BadCommandsAndShortReplies) {
   TWaveFormat f = TWaveFormat::Make(WAVE_FORMAT_PCM, 1, 8000, 8);
-  std::vector<uint8_t> image = WavImage(f, Pattern(f, 800));
-  std::string path = kivtest::TestPath("a.wav");
-  kivtest::WriteFile(path, std::string(image.begin(), image.end()));
+  std::string path = WriteTestFile("a.wav", WavImage(f, Pattern(f, 800)));
   Send("open " + path + " alias a");
   struct Case {
     std::string command;

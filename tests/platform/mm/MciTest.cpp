@@ -51,11 +51,8 @@ protected:
   }
   std::string WaveFile(const TWaveFormat& f, size_t frames, std::vector<uint8_t>* pcmOut = nullptr) {
     std::vector<uint8_t> pcm = Pattern(f, frames);
-    std::vector<uint8_t> image = WavImage(f, pcm);
-    std::string path = kivtest::TestPath("clip" + std::to_string(++fFiles) + ".wav");
-    kivtest::WriteFile(path, std::string(image.begin(), image.end()));
     if (pcmOut != nullptr) *pcmOut = pcm;
-    return path;
+    return WriteTestFile("clip" + std::to_string(++fFiles) + ".wav", WavImage(f, pcm));
   }
   TNotifyLog fLog;
   int fFiles = 0;
@@ -180,12 +177,8 @@ TEST_F(MciTest, NotificationsOfAPendingPlayAreSupersededAbortedOrFailed) {
 
 TEST_F(MciTest, EveryDeviceNotifiesTheSameWay) {
   // One second of media for each device.
-  std::string midi = kivtest::TestPath("second.mid");
-  std::vector<uint8_t> bytes = WriteMidiFile(96, 500000, {192});
-  kivtest::WriteFile(midi, std::string(bytes.begin(), bytes.end()));
-  std::string avi = kivtest::TestPath("second.avi");
-  bytes = WriteAviFile(50000, 20, 4, 4);
-  kivtest::WriteFile(avi, std::string(bytes.begin(), bytes.end()));
+  std::string midi = WriteTestFile("second.mid", WriteMidiFile(96, 500000, {192}));
+  std::string avi = WriteTestFile("second.avi", WriteAviFile(50000, 20, 4, 4));
   std::string wav = WaveFile(TWaveFormat::Make(WAVE_FORMAT_PCM, 1, 8000, 8), 8000);
   for (const std::string& file : {wav, midi, avi}) {
     SCOPED_TRACE(file);
@@ -312,9 +305,7 @@ TEST_F(MciTest, RecordingWithoutASourceIsRefused) {
 }
 
 TEST_F(MciTest, SequencerReportsLengthTracksAndTempoAndEndsOnTime) {
-  std::string path = kivtest::TestPath("tune.mid");
-  std::vector<uint8_t> midi = WriteMidiFile(480, 600000, {480, 1600});  // 100 bpm
-  kivtest::WriteFile(path, std::string(midi.begin(), midi.end()));
+  std::string path = WriteTestFile("tune.mid", WriteMidiFile(480, 600000, {480, 1600}));  // 100 bpm
   MCIDEVICEID id = Open(path);
   TMCIGetDevCapsParms caps;
   caps.dwItem = MCI_GETDEVCAPS_DEVICE_TYPE;
@@ -340,9 +331,7 @@ TEST_F(MciTest, SequencerReportsLengthTracksAndTempoAndEndsOnTime) {
 }
 
 TEST_F(MciTest, VideoReportsFramesSizeAndWindowAndPlaysFrameByFrame) {
-  std::string path = kivtest::TestPath("movie.avi");
-  std::vector<uint8_t> avi = WriteAviFile(40000, 50, 8, 6);  // 25 frames a second, 2 s
-  kivtest::WriteFile(path, std::string(avi.begin(), avi.end()));
+  std::string path = WriteTestFile("movie.avi", WriteAviFile(40000, 50, 8, 6));  // 25 frames a second, 2 s
   MCIDEVICEID id = Open(path);
   EXPECT_EQ(Status(id, MCI_STATUS_TIME_FORMAT), MCI_FORMAT_FRAMES);
   EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 50u);
@@ -400,12 +389,8 @@ TEST_F(MciTest, ProgramEndsCleanlyWithADevicePlaying) {
 }
 
 TEST_F(MciTest, CapabilitiesOfEachDevice) {
-  std::string midi = kivtest::TestPath("caps.mid");
-  std::vector<uint8_t> bytes = WriteMidiFile(96, 500000, {96});
-  kivtest::WriteFile(midi, std::string(bytes.begin(), bytes.end()));
-  std::string avi = kivtest::TestPath("caps.avi");
-  bytes = WriteAviFile(40000, 5, 4, 4);
-  kivtest::WriteFile(avi, std::string(bytes.begin(), bytes.end()));
+  std::string midi = WriteTestFile("caps.mid", WriteMidiFile(96, 500000, {96}));
+  std::string avi = WriteTestFile("caps.avi", WriteAviFile(40000, 5, 4, 4));
   std::string wav = WaveFile(TWaveFormat::Make(WAVE_FORMAT_PCM, 1, 8000, 8), 80);
   const uint32_t items[] = {MCI_GETDEVCAPS_CAN_PLAY,  MCI_GETDEVCAPS_CAN_RECORD,  MCI_GETDEVCAPS_CAN_EJECT,
                             MCI_GETDEVCAPS_HAS_VIDEO, MCI_GETDEVCAPS_DEVICE_TYPE, MCI_GETDEVCAPS_CAN_SAVE,

@@ -17,8 +17,7 @@ TEST_F(SoundPlayerTest, MemoryAndFileSoundsReachTheSinkByteForByte) {
   TWaveFormat f = TWaveFormat::Make(WAVE_FORMAT_PCM, 2, 8000, 16);
   std::vector<uint8_t> pcm = Pattern(f, 4000);  // 500 ms
   std::vector<uint8_t> image = WavImage(f, pcm);
-  std::string path = kivtest::TestPath("ding.wav");
-  kivtest::WriteFile(path, std::string(image.begin(), image.end()));
+  std::string path = WriteTestFile("ding.wav", image);
 
   uint64_t start = Now();
   EXPECT_TRUE(sndPlaySound(image.data(), image.size(), SND_SYNC | SND_NODEFAULT));
