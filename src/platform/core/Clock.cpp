@@ -28,9 +28,11 @@ public:
   }
 };
 
+// Never destroyed: code that runs while the program exits (destructors of
+// other statics, shut-down steps of modules) may still read the time.
 TRealClock& RealClock() {
-  static TRealClock clock;
-  return clock;
+  static TRealClock* clock = new TRealClock;
+  return *clock;
 }
 
 TClockSource* gSource = nullptr;
