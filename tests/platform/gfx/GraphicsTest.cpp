@@ -24,11 +24,14 @@ void P32(std::string& s, uint32_t v) {
   for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// A BMP file: info header with the given fields, palette and bits.
-std::string Bmp(int32_t w, int32_t h, uint16_t bpp, uint32_t compression, const std::vector<uint32_t>& palette,
-                const std::string& bits, uint16_t planes = 1, const std::string& masks = "") {
+// A BMP file: an info header of `headerSize` bytes (40 for the usual one;
+// the second family's may end after any field) with the given fields, then
+// the colour masks, the palette and the bits.
+std::string BmpOf(uint32_t headerSize, int32_t w, int32_t h, uint16_t bpp, uint32_t compression,
+                  const std::vector<uint32_t>& palette, const std::string& bits, uint16_t planes = 1,
+                  const std::string& masks = "") {
   std::string info;
-  P32(info, 40);
+  P32(info, headerSize);
   P32(info, static_cast<uint32_t>(w));
   P32(info, static_cast<uint32_t>(h));
   P16(info, planes);
@@ -39,6 +42,7 @@ std::string Bmp(int32_t w, int32_t h, uint16_t bpp, uint32_t compression, const 
   P32(info, 0);
   P32(info, static_cast<uint32_t>(palette.size()));
   P32(info, 0);
+  info.resize(headerSize, '\0');
   info += masks;
   for (uint32_t c : palette) P32(info, c);
   std::string f = "BM";
@@ -48,28 +52,9 @@ std::string Bmp(int32_t w, int32_t h, uint16_t bpp, uint32_t compression, const 
   return f + info + bits;
 }
 
-// A BMP file with a header of the second family (16 to 64 bytes; the
-// fields after the depth only as far as the size reaches).
-std::string Bmp2(uint32_t headerSize, int32_t w, int32_t h, uint16_t bpp, uint32_t compression,
-                 const std::vector<uint32_t>& palette, const std::string& bits) {
-  std::string info;
-  P32(info, headerSize);
-  P32(info, static_cast<uint32_t>(w));
-  P32(info, static_cast<uint32_t>(h));
-  P16(info, 1);
-  P16(info, bpp);
-  P32(info, compression);
-  P32(info, static_cast<uint32_t>(bits.size()));
-  P32(info, 0);
-  P32(info, 0);
-  P32(info, static_cast<uint32_t>(palette.size()));
-  info.resize(headerSize, '\0');
-  for (uint32_t c : palette) P32(info, c);
-  std::string f = "BM";
-  P32(f, static_cast<uint32_t>(14 + info.size() + bits.size()));
-  P32(f, 0);
-  P32(f, static_cast<uint32_t>(14 + info.size()));
-  return f + info + bits;
+std::string Bmp(int32_t w, int32_t h, uint16_t bpp, uint32_t compression, const std::vector<uint32_t>& palette,
+                const std::string& bits, uint16_t planes = 1, const std::string& masks = "") {
+  return BmpOf(40, w, h, bpp, compression, palette, bits, planes, masks);
 }
 
 std::unique_ptr<TBitmap> Load(const std::string& bytes) {
@@ -170,7 +155,7 @@ TEST(BitmapFile, ReadsTwoBitPalettesAndRle24OfTheSecondHeaderFamily) {
   std::string rle24 = std::string("\x01\xFF\x00\x00", 4) +
                       std::string("\x00\x03\x00\xFF\x00\xFF\x00\x00\x00\x00\xFF\x00", 12) +
                       std::string("\x00\x00", 2) + std::string("\x04\x00\xFF\x00", 4) + std::string("\x00\x01", 2);
-  auto b = Load(Bmp2(64, 4, 2, 24, 4, {}, rle24));
+  auto b = Load(BmpOf(64, 4, 2, 24, 4, {}, rle24));
   const TColor bottom[] = {clBlue, clLime, clBlue, clRed};
   for (int x = 0; x < 4; ++x) {
     EXPECT_EQ(PixelToRGB(b->Surface()->Pixel(x, 1)), bottom[x]) << x;
@@ -179,15 +164,15 @@ TEST(BitmapFile, ReadsTwoBitPalettesAndRle24OfTheSecondHeaderFamily) {
   EXPECT_EQ(b->PixelFormat(), pf24bit);
 
   // The shortest header of that family ends after the depth; 2 bits again.
-  auto c = Load(Bmp2(16, 4, 1, 2, 0, four, std::string("\xE4\x00\x00\x00", 4)));
+  auto c = Load(BmpOf(16, 4, 1, 2, 0, four, std::string("\xE4\x00\x00\x00", 4)));
   const TColor reversed[] = {clBlue, clLime, clRed, clBlack};
   for (int x = 0; x < 4; ++x) EXPECT_EQ(PixelToRGB(c->Surface()->Pixel(x, 0)), reversed[x]) << x;
 
   // Compression 4 means RLE24 only in that family; its compression 3 is
   // Huffman coding, not bit fields.
   for (auto [bytes, reason] : {std::pair{Bmp(4, 2, 24, 4, {}, rle24), "compression 4"},
-                               std::pair{Bmp2(64, 4, 2, 8, 4, {}, rle24), "RLE24"},
-                               std::pair{Bmp2(64, 4, 1, 1, 3, {0, 0xFFFFFF}, std::string(8, '\0')), "Huffman"}}) {
+                               std::pair{BmpOf(64, 4, 2, 8, 4, {}, rle24), "RLE24"},
+                               std::pair{BmpOf(64, 4, 1, 1, 3, {0, 0xFFFFFF}, std::string(8, '\0')), "Huffman"}}) {
     try {
       Load(bytes);
       ADD_FAILURE() << reason;
