@@ -11,6 +11,8 @@ KIV_RESOURCE_TABLE(kivResources_KIVDB30);
 namespace kiv {
 // Start-up and shut-down steps, defined by their modules. A module that
 // brings a step declares it here and names it in its row below.
+void KivdbaccStartUp();
+void KivdbaccShutDown();
 }  // namespace kiv
 
 namespace {
@@ -47,7 +49,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivdbexc", nullptr, nullptr},
     {"Kivdbcur", nullptr, nullptr},
     {"Kivdbatl", nullptr, nullptr},
-    {"Kivdbacc", nullptr, nullptr},
+    {"Kivdbacc", &kiv::KivdbaccStartUp, &kiv::KivdbaccShutDown},  // registers the local datasets for streaming
 };
 
 constexpr const char* kRequires[] = {"KIV30"};

@@ -2,6 +2,7 @@
 #include "data/Kivdbacc.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "platform/core/SysUtils.h"
@@ -138,7 +139,7 @@ TDBIdleTime::TDBIdleTime(TComponent* owner) : TComponent(owner) {
   }
 }
 
-TDBIdleTime::~TDBIdleTime() = default;
+TDBIdleTime::~TDBIdleTime() { FinishDestruction(); }
 
 void TDBIdleTime::BeforeDestruction() {
   // The application must never call into a freed component: take the
@@ -174,6 +175,22 @@ void TDBIdleTime::FlushBDE() {
       }
     }
   }
+}
+
+// Module steps: the components a form file may name are registered while
+// the package is loaded. Built on first use, because the steps run from the
+// library's constructor.
+static std::array<const TClassInfo*, 4> StreamedComponents() {
+  return {&TLocalTable::StaticClass(), &TLocalQuery::StaticClass(), &TLocalDatabase::StaticClass(),
+          &TDBIdleTime::StaticClass()};
+}
+
+void KivdbaccStartUp() {
+  for (const TClassInfo* cls : StreamedComponents()) plat::RegisterClass(*cls);
+}
+
+void KivdbaccShutDown() {
+  for (const TClassInfo* cls : StreamedComponents()) plat::UnRegisterClass(*cls);
 }
 
 }  // namespace kiv

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "data/Kivdbacc.h"
+#include "platform/core/TextForm.h"
 #include "platform/db/BDEDataSet.h"
 #include "platform/db/Session.h"
 #include "platform/db/drivers/SQLiteDriver.h"
@@ -64,6 +65,30 @@ TEST_F(Kivdbacc, LocalTableFollowsTheProgram) {
   // The platform's error passes unchanged: the name of an open dataset.
   EXPECT_THROW(t->SetDatabaseName("/x"), EDatabaseError);
   EXPECT_TRUE(t->LocalPath());
+}
+
+TEST_F(Kivdbacc, FormsNameTheComponentsWithoutRegistering) {
+  // The package registers its streamable classes when it loads.
+  const char* const text =
+      "object Customers: TLocalTable\n"
+      "  LocalPath = False\n"
+      "  DatabaseName = 'DBDEMOS'\n"
+      "  TableName = 'customer.db'\n"
+      "end\n";
+  TComponent* c = TextToComponent(text, nullptr, fOwner.get());
+  ASSERT_NE(c, nullptr);
+  auto* t = dynamic_cast<TLocalTable*>(c);
+  ASSERT_NE(t, nullptr);
+  EXPECT_FALSE(t->LocalPath());
+  EXPECT_EQ(t->DatabaseName(), "DBDEMOS");
+  EXPECT_EQ(t->TableName(), "customer.db");
+  for (const char* name : {"TLocalQuery", "TLocalDatabase", "TDBIdleTime"}) {
+    SCOPED_TRACE(name);
+    TComponent* other = TextToComponent(std::string("object X: ") + name + "\nend\n", nullptr, fOwner.get());
+    ASSERT_NE(other, nullptr);
+    EXPECT_STREQ(other->ClassName(), name);
+    delete other;
+  }
 }
 
 TEST_F(Kivdbacc, LocalQueryAndDesignTime) {

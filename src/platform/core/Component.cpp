@@ -42,6 +42,14 @@ TComponent::~TComponent() {
   if (!fBeforeDestructionDone) TComponent::BeforeDestruction();
 }
 
+void TComponent::FinishDestruction() noexcept {
+  if (fBeforeDestructionDone) return;
+  try {
+    BeforeDestruction();
+  } catch (...) {
+  }
+}
+
 void TComponent::BeforeDestruction() {
   if (fBeforeDestructionDone) return;
   fBeforeDestructionDone = true;

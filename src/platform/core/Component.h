@@ -14,6 +14,12 @@
 //   must not free components that this component owns (they are gone); a class
 //   that must release things before its owned components go overrides
 //   BeforeDestruction and calls the inherited one last.
+// * A component declared as a local variable or a member is not freed by
+//   delete, so BeforeDestruction has not run when its destructors start. A
+//   class whose BeforeDestruction undoes registrations with other objects
+//   calls FinishDestruction() first thing in its destructor: the whole
+//   BeforeDestruction chain then runs there, while the object is still whole
+//   down to that class.
 // * Every pointer a component keeps to a component it does not own must be
 //   registered with FreeNotification and cleared in Notification(opRemove).
 // * A component can be freed from inside its own event handler: the code that
@@ -134,6 +140,9 @@ protected:
   void SetComponentStyle(TComponentStyle style) { fStyle = style; }
   void IncludeState(TComponentStateFlag flag) { fState.Include(flag); }
   void ExcludeState(TComponentStateFlag flag) { fState.Exclude(flag); }
+  // Runs BeforeDestruction unless a delete already did; for destructors.
+  // Never throws.
+  void FinishDestruction() noexcept;
 
   friend class TReader;
   friend class TWriter;

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/core/SysUtils.h"
 #include "platform/core/TypeInfo.h"
 
 namespace plat {
@@ -47,24 +48,104 @@ bool SameName(const std::string& a, const std::string& b) {
   throw EIniFileException("Error in INI file \"" + fileName + "\", line " + std::to_string(line) + ": " + what);
 }
 
+// UTF-16 (after its byte order mark) to UTF-8. A surrogate without its
+// partner is kept as its own three-byte sequence, so that Utf16FromUtf8
+// gives back exactly the units that were read.
+std::string Utf8FromUtf16(std::string_view bytes, bool bigEndian, const std::string& fileName) {
+  if (bytes.size() % 2 != 0) RaiseLine(fileName, 1, "UTF-16 text with an odd number of bytes");
+  auto unit = [&](size_t i) {
+    auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    return static_cast<uint32_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+  };
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); i += 2) {
+    uint32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+      uint32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        Utf8Append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    Utf8Append(out, u);
+  }
+  return out;
+}
+
+// UTF-8 as Utf8FromUtf16 makes it (text written by the program is valid
+// UTF-8; a byte that is not is written as the unit of the same number).
+std::string Utf16FromUtf8(std::string_view text, bool bigEndian) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  auto unit = [&](uint32_t u) {
+    char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    auto c = static_cast<unsigned char>(text[i]);
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    bool valid = c < 0x80 || (c >= 0xC0 && c <= 0xF4 && i + static_cast<size_t>(extra) < text.size());
+    for (int k = 1; valid && k <= extra; ++k) {
+      auto d = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+      if ((d & 0xC0) != 0x80) valid = false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if (!valid) {
+      unit(c);
+      ++i;
+      continue;
+    }
+    i += static_cast<size_t>(extra) + 1;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      unit(0xD800 + (cp >> 10));
+      unit(0xDC00 + (cp & 0x3FF));
+    } else {
+      unit(cp);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 // The lines of an INI file, as read, with the parsed meaning of each.
 class TIniDocument {
 public:
-  enum TLineKind : uint8_t { lkBlank, lkComment, lkSection, lkEntry };
+  // lkSkipped: a line that is neither blank, comment, section nor entry (a
+  // block comment, a key without '=', an entry before the first section).
+  // It means nothing and is written back as it was.
+  enum TLineKind : uint8_t { lkBlank, lkComment, lkSection, lkEntry, lkSkipped };
+  enum TEncoding : uint8_t { enUtf8, enUtf16LE, enUtf16BE };
   struct TLine {
     TLineKind Kind = lkBlank;
     std::string Raw;    // the line as stored, without its line end
+    std::string Eol;    // its line end as read ("" for a last line without one)
     std::string Name;   // section or key name, trimmed
     std::string Value;  // entry value, trimmed and unquoted
   };
 
   // Parses file contents; raises EIniFileException naming `fileName` and the line.
-  static TIniDocument Parse(const std::string& bytes, const std::string& fileName) {
+  static TIniDocument Parse(const std::string& fileBytes, const std::string& fileName) {
     TIniDocument doc;
+    // A UTF-16 file (known by its byte order mark) is read as UTF-8 and
+    // written back in UTF-16.
+    std::string decoded;
+    const std::string* source = &fileBytes;
+    if (fileBytes.compare(0, 2, "\xFF\xFE") == 0 || fileBytes.compare(0, 2, "\xFE\xFF") == 0) {
+      bool bigEndian = fileBytes[0] == '\xFE';
+      doc.fEncoding = bigEndian ? enUtf16BE : enUtf16LE;
+      decoded = Utf8FromUtf16(std::string_view(fileBytes).substr(2), bigEndian, fileName);
+      source = &decoded;
+    }
+    const std::string& bytes = *source;
     size_t pos = 0;
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    if (doc.fEncoding == enUtf8 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
       doc.fBom = true;
       pos = 3;
     }
@@ -84,45 +165,62 @@ public:
       if (end < bytes.size()) eolKnown = true;
       TLine line;
       line.Raw = bytes.substr(pos, contentEnd - pos);
+      line.Eol = bytes.substr(contentEnd, next - contentEnd);
       pos = next;
       if (line.Raw.find('\0') != std::string::npos) RaiseLine(fileName, lineNo, "NUL byte (binary data)");
       if (line.Raw.find('\r') != std::string::npos) RaiseLine(fileName, lineNo, "carriage return inside the line");
       std::string text = Trim(line.Raw);
+      // What cannot be read as a line of its kind is skipped, as the classic
+      // profile functions do, and kept for writing back.
       if (text.empty()) {
         line.Kind = lkBlank;
       } else if (text[0] == ';' || text[0] == '#') {
         line.Kind = lkComment;
       } else if (text[0] == '[') {
         size_t close = text.find(']');
-        if (close == std::string::npos) RaiseLine(fileName, lineNo, "']' expected");
-        line.Kind = lkSection;
-        line.Name = Trim(text.substr(1, close - 1));
-        if (line.Name.empty()) RaiseLine(fileName, lineNo, "empty section name");
-        std::string rest = Trim(text.substr(close + 1));
-        if (!rest.empty() && rest[0] != ';' && rest[0] != '#') RaiseLine(fileName, lineNo, "unexpected text after ']'");
-        haveSection = true;
+        std::string name = close == std::string::npos ? std::string() : Trim(text.substr(1, close - 1));
+        // Text after the ']' is ignored, as the classic functions do.
+        if (name.empty()) {
+          line.Kind = lkSkipped;
+        } else {
+          line.Kind = lkSection;
+          line.Name = name;
+          haveSection = true;
+        }
       } else {
         size_t eq = text.find('=');
-        if (eq == std::string::npos) RaiseLine(fileName, lineNo, "'=' expected");
-        line.Kind = lkEntry;
-        line.Name = Trim(text.substr(0, eq));
-        if (line.Name.empty()) RaiseLine(fileName, lineNo, "key name expected before '='");
-        if (!haveSection) RaiseLine(fileName, lineNo, "entry outside of any section");
-        line.Value = Unquote(Trim(text.substr(eq + 1)));
+        std::string name = eq == std::string::npos ? std::string() : Trim(text.substr(0, eq));
+        if (name.empty() || !haveSection) {
+          line.Kind = lkSkipped;
+        } else {
+          line.Kind = lkEntry;
+          line.Name = name;
+          line.Value = Unquote(Trim(text.substr(eq + 1)));
+        }
       }
       doc.fLines.push_back(std::move(line));
     }
     return doc;
   }
 
+  // The text of the document (UTF-8), every line with the line end it had.
   std::string Serialize() const {
     std::string out;
     if (fBom) out = "\xEF\xBB\xBF";
     for (const TLine& line : fLines) {
       out += line.Raw;
-      out += fEol;
+      out += line.Eol;
     }
     return out;
+  }
+
+  // The bytes of the file, in the encoding it came in.
+  std::string FileBytes() const {
+    switch (fEncoding) {
+      case enUtf16LE: return "\xFF\xFE" + Utf16FromUtf8(Serialize(), false);
+      case enUtf16BE: return "\xFE\xFF" + Utf16FromUtf8(Serialize(), true);
+      default: return Serialize();
+    }
   }
 
   const TLine* FindEntry(const std::string& section, const std::string& key) const {
@@ -179,16 +277,24 @@ public:
       size_t at = static_cast<size_t>(header) + 1;
       for (size_t i = at; i < fLines.size() && fLines[i].Kind != lkSection; ++i)
         if (fLines[i].Kind == lkEntry) at = i + 1;
-      fLines.insert(fLines.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+      InsertLine(at, std::move(entry));
       return;
     }
-    if (!fLines.empty() && fLines.back().Kind != lkBlank) fLines.push_back(TLine{});
+    if (!fLines.empty() && fLines.back().Kind != lkBlank) InsertLine(fLines.size(), TLine{});
     TLine head;
     head.Kind = lkSection;
     head.Name = s;
     head.Raw = "[" + s + "]";
-    fLines.push_back(std::move(head));
-    fLines.push_back(std::move(entry));
+    InsertLine(fLines.size(), std::move(head));
+    InsertLine(fLines.size(), std::move(entry));
+  }
+
+  // A new line ends with the file's line end; a last line that had none
+  // gets one when a line follows it.
+  void InsertLine(size_t at, TLine line) {
+    line.Eol = fEol;
+    if (at > 0 && fLines[at - 1].Eol.empty()) fLines[at - 1].Eol = fEol;
+    fLines.insert(fLines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
   }
 
   // Removes every block of the section; returns whether there was one.
@@ -218,6 +324,7 @@ public:
     return erased;
   }
 
+  // Empties the document; it keeps the file's encoding.
   void Clear() {
     fLines.clear();
     fBom = false;
@@ -285,6 +392,7 @@ private:
   std::vector<TLine> fLines;
   std::string fEol = "\n";
   bool fBom = false;
+  TEncoding fEncoding = enUtf8;
 };
 
 namespace {
@@ -795,7 +903,7 @@ void TIniFile::Change(const std::function<void(TIniDocument&)>& change) {
   fState->Refresh(fFileName);
   TIniDocument changed = fState->Document;
   change(changed);
-  WriteIniBytes(path, fFileName, changed.Serialize(), folderLock.Fd());
+  WriteIniBytes(path, fFileName, changed.FileBytes(), folderLock.Fd());
   uint64_t count = BumpChangeCount(path);
   fState->Document = std::move(changed);
   struct stat st;
@@ -827,7 +935,7 @@ void TMemIniFile::UpdateFile() {
   std::lock_guard<std::mutex> lock(WriteMutex());
   std::string path = ResolvePath(std::filesystem::absolute(fFileName).lexically_normal().string());
   TFolderLock folderLock(FolderOf(path));
-  WriteIniBytes(path, fFileName, fDocument->Serialize(), folderLock.Fd());
+  WriteIniBytes(path, fFileName, fDocument->FileBytes(), folderLock.Fd());
   BumpChangeCount(path);
 }
 

@@ -9,12 +9,20 @@
 //   with surrounding blanks or quotes is stored in double quotes, and one pair
 //   of surrounding double quotes is removed when reading (so every value
 //   reads back as written). Section and key names compare case-insensitively
-//   (ASCII); the first of duplicate keys wins. LF or CR LF line ends; a
-//   UTF-8 byte order mark is kept.
-// * Bad input is refused, never half read: an unterminated or empty section
-//   name, a line that is neither entry, section nor comment, an entry before
-//   the first section, a NUL byte, or a file larger than MaxIniFileSize raise
-//   EIniFileException naming the file and the line. A missing file reads as
+//   (ASCII); the first of duplicate keys wins. LF or CR LF line ends, each
+//   line's own kept; a UTF-8 byte order mark is kept. A file that starts
+//   with a UTF-16 byte order mark (either byte order) is read as text and
+//   written back in UTF-16 with the same mark.
+// * A line that is neither blank, comment, section nor entry (a block
+//   comment such as "/** ... */", a key without '=', an unterminated or
+//   empty section name, an entry before the first section) is skipped, as
+//   the classic profile functions do: it gives no key, and it is kept as it
+//   stands, in its place, whenever the file is written back, so nothing in
+//   the file is lost.
+// * Binary data is refused, never half read: a NUL byte, a carriage return
+//   inside a line, or a file larger than MaxIniFileSize raise
+//   EIniFileException naming the file and the line. A file whose lines did
+//   not change is written back byte for byte. A missing file reads as
 //   empty. Names and values that cannot be stored (line breaks, a key with
 //   '=' or starting with ';', '#' or '[', a section name with ']') are
 //   refused on writing.

@@ -258,7 +258,8 @@ private:
           continue;
         }
         flushSurrogate();
-        if (code < 256)
+        // #n is the character U+n (read into UTF-8), also from 128 to 255.
+        if (code < 0x80)
           fToken += static_cast<char>(code);
         else if (code >= 0xD800 && code <= 0xDBFF)
           highSurrogate = static_cast<uint32_t>(code);
@@ -806,14 +807,17 @@ private:
     r.RaiseReadErrorAt(at, "Unknown value tag " + std::to_string(static_cast<int>(tag)));
   }
 
-  // Length of the valid UTF-8 sequence at `i` that stands for a printable
-  // character, or 0.
+  // Length of what is written as it stands inside quotes at `i`, or 0: a
+  // valid UTF-8 sequence of a printable character, or a byte that is not
+  // part of valid UTF-8 (a code-page string), which reads back as the same
+  // byte from inside quotes but would change as a code.
   static size_t PrintableLength(const std::string& s, size_t i) {
     auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) return (c >= 0x20 && c != '\'' && c != 0x7F) ? 1 : 0;
     size_t pos = i;
     uint32_t cp = Utf8Decode(s, pos);
-    if (cp >= 0x110000 || (cp >= 0x80 && cp < 0xA0)) return 0;
+    if (cp >= 0x110000) return 1;
+    if (cp >= 0x80 && cp < 0xA0) return 0;
     return pos - i;
   }
 
@@ -851,8 +855,11 @@ private:
         fOut.append(s, runStart, i - runStart);
         fOut += '\'';
       } else {
-        fOut += '#' + std::to_string(static_cast<unsigned char>(s[i]));
-        ++i;
+        // A control character, written as the code of its character.
+        size_t next = i;
+        uint32_t cp = Utf8Decode(s, next);
+        fOut += '#' + std::to_string(cp);
+        i = next;
         if (i - lineStart >= kLineLength) lineBreak = true;
       }
       if (lineBreak && i < length) {

@@ -25,8 +25,11 @@
 //   end
 //
 // "inherited" and "inline" open components of inherited forms and frames.
-// Strings are UTF-8 in single quotes ('' for a quote); #n is the byte n for
-// n < 256 and the UTF-8 form of code point n above; #$hh takes hex. Floats
+// Strings are UTF-8 in single quotes ('' for a quote); #n is the character
+// U+n for every n, read into UTF-8 (#228 is "ä"); #$hh takes hex. Bytes
+// inside quotes are taken as they stand, so strings of old code-page files
+// (bytes that are not UTF-8) read without loss; the writer keeps such bytes
+// inside quotes and writes control characters as #n of their code. Floats
 // that are not finite are written INF, -INF and NAN (with the s or d suffix
 // of their type). Keywords compare case-insensitively.
 //

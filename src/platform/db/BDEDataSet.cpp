@@ -10,7 +10,7 @@ namespace plat {
 KIV_IMPLEMENT_CLASS(TBDEDataSet)
 
 TBDEDataSet::TBDEDataSet(TComponent* owner) : TDataSet(owner) {}
-TBDEDataSet::~TBDEDataSet() = default;
+TBDEDataSet::~TBDEDataSet() { FinishDestruction(); }
 
 bool TBDEDataSet::CanModify() const { return fHandle && fHandle->CanModify(); }
 
@@ -175,7 +175,7 @@ KIV_BEGIN_CLASS(TDBDataSet)
 KIV_END_CLASS
 
 TDBDataSet::TDBDataSet(TComponent* owner) : TBDEDataSet(owner) {}
-TDBDataSet::~TDBDataSet() = default;
+TDBDataSet::~TDBDataSet() { FinishDestruction(); }
 
 void TDBDataSet::SetDatabaseName(const std::string& value) {
   if (value == fDatabaseName) return;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/DateTime.h"
+#include "platform/core/Format.h"
 #include "platform/core/Strings.h"
 #include "platform/core/SysUtils.h"
 #include "platform/db/DataSource.h"
@@ -44,7 +46,7 @@ TDataSet::TDataSet(TComponent* owner)
   fBuffers.push_back(std::make_unique<TRecordBuffer>());  // the spare
 }
 
-TDataSet::~TDataSet() = default;
+TDataSet::~TDataSet() { FinishDestruction(); }
 
 void TDataSet::BeforeDestruction() {
   // Close while the whole object (and its subclass) still exists; a failure
@@ -579,13 +581,15 @@ void TDataSet::Append() {
   InitRecord(buffer);
   buffer.Flag = bfEOF;
   fRecordCount = 1;
-  fBOF = false;
-  fEOF = false;
   // The cursor is told where the new record goes; then the records before
   // it fill the window.
   InternalSetToRecord(buffer);
   fCurrentRecord = 0;
   GetPriorRecords();
+  // The appended record stands after the last one: at the end, not at the
+  // start, until it is posted or cancelled.
+  fBOF = false;
+  fEOF = true;
   InternalInsert();
   EndInsertAppend();
 }
@@ -774,9 +778,10 @@ void TDataSet::GotoBookmark(TBookmark bookmark) {
 }
 
 int32_t TDataSet::CompareBookmarks(TBookmark a, TBookmark b) {
+  // No bookmark sorts after every bookmark.
   if (a == b) return 0;
-  if (a == nullptr) return -1;
-  if (b == nullptr) return 1;
+  if (a == nullptr) return 1;
+  if (b == nullptr) return -1;
   return CompareCursorBookmarks(a->Mark, b->Mark);
 }
 
@@ -830,10 +835,85 @@ bool TextMatches(const std::string& value, const std::string& key, TLocateOption
   return v == k;
 }
 
+bool IsTextField(const TField* field) {
+  switch (field->DataType()) {
+    case ftString:
+    case ftMemo:
+    case ftFmtMemo: return true;
+    default: return false;
+  }
+}
+
+std::string KeyAsText(const TDbValue& key) {
+  switch (key.Kind) {
+    case dvInteger: return IntToStr(key.Int);
+    case dvFloat: return FloatToStr(key.Float);
+    default: return key.Bytes;
+  }
+}
+
+// A search key given as text, converted to the type of a field that is not
+// a string, so that it compares by value; a key that does not convert is an
+// EConvertError, as assigning it to the field would be.
+TDbValue KeyForField(const TField* field, const TDbValue& key) {
+  TCurrency c;
+  if (field->DataType() == ftBCD && key.Kind != dvText && DbValueToCurrency(key, c)) return CurrencyDbValue(c);
+  if (key.Kind != dvText) return key;
+  std::string s = Trim(key.Bytes);
+  switch (field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc: {
+      int64_t n = 0;
+      if (!TryStrToInt64(s, n)) throw EConvertError(dbmsg::InvalidIntegerValue(key.Bytes, field->DisplayName()));
+      return TDbValue::Integer(n);
+    }
+    case ftFloat:
+    case ftCurrency: {
+      double d = 0;
+      if (!TryStrToFloat(s, d)) throw EConvertError(dbmsg::InvalidFloatValue(key.Bytes, field->DisplayName()));
+      return TDbValue::Real(d);
+    }
+    case ftBCD: {
+      if (!TryStrToCurr(s, c)) throw EConvertError(dbmsg::InvalidFloatValue(key.Bytes, field->DisplayName()));
+      return CurrencyDbValue(c);
+    }
+    case ftBoolean: {
+      bool b = false;
+      auto* bf = dynamic_cast<const TBooleanField*>(field);
+      if (s.empty() || !bf || !bf->TextToBoolean(s, b))
+        throw EConvertError(dbmsg::InvalidBoolValue(key.Bytes, field->DisplayName()));
+      return TDbValue::Integer(b ? 1 : 0);
+    }
+    case ftDate:
+    case ftTime:
+    case ftDateTime: {
+      double d = 0;
+      bool ok = field->DataType() == ftDate   ? TryStrToDate(s, d)
+                : field->DataType() == ftTime ? TryStrToTime(s, d)
+                                              : TryStrToDateTime(s, d);
+      if (!ok) throw EConvertError(dbmsg::InvalidDateValue(key.Bytes, field->DisplayName()));
+      return TDbValue::Real(d);
+    }
+    default: return key;
+  }
+}
+
+// The keys of a search, each converted for its field before any record is read.
+std::vector<TDbValue> SearchKeys(const std::vector<TField*>& fields, const std::vector<TDbValue>& values) {
+  std::vector<TDbValue> keys = values;
+  for (size_t i = 0; i < keys.size() && i < fields.size(); ++i)
+    if (!keys[i].IsNull() && !IsTextField(fields[i])) keys[i] = KeyForField(fields[i], keys[i]);
+  return keys;
+}
+
 }  // namespace
 
 bool TDataSet::MatchesRecord(const std::vector<TField*>& fields, const std::vector<TDbValue>& values,
                              TLocateOptions options) const {
+  // The options (case, partial key) apply to string and memo fields; other
+  // fields compare by value.
   for (size_t i = 0; i < fields.size(); ++i) {
     TDbValue v;
     fields[i]->GetData(v);
@@ -842,9 +922,8 @@ bool TDataSet::MatchesRecord(const std::vector<TField*>& fields, const std::vect
       if (k.IsNull() != v.IsNull()) return false;
       continue;
     }
-    if (k.Kind == dvText) {
-      std::string vs = v.Kind == dvText ? v.Bytes : fields[i]->AsString();
-      if (!TextMatches(vs, k.Bytes, options)) return false;
+    if (IsTextField(fields[i])) {
+      if (!TextMatches(v.Kind == dvText ? v.Bytes : fields[i]->AsString(), KeyAsText(k), options)) return false;
       continue;
     }
     if (CompareDbValues(v, k, false) != 0) return false;
@@ -889,8 +968,9 @@ bool TDataSet::LocateValues(const std::string& keyFields, const std::vector<TDbV
                             TLocateOptions options) {
   CheckBrowseMode();
   auto fields = FieldList(keyFields);
+  auto keys = SearchKeys(fields, values);
   TCursorBookmark found;
-  bool hit = FindRecord(fields, values, options, found);
+  bool hit = FindRecord(fields, keys, options, found);
   if (!hit) {
     // The cursor moved while searching: put it back on the active record.
     CursorPosChanged();
@@ -909,8 +989,9 @@ bool TDataSet::LookupValues(const std::string& keyFields, const std::vector<TDbV
   CheckBrowseMode();
   auto fields = FieldList(keyFields);
   auto results = FieldList(resultFields);
+  auto keys = SearchKeys(fields, values);
   TCursorBookmark found;
-  bool hit = FindRecord(fields, values, {}, found);
+  bool hit = FindRecord(fields, keys, {}, found);
   result.clear();
   if (hit && InternalGotoBookmark(found)) {
     TRecordBuffer& spare = *fBuffers[static_cast<size_t>(fBufferCount)];

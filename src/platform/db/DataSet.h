@@ -26,6 +26,15 @@
 //   after a layout change; deUpdateState first if the state changed).
 // * The cursor below is provided by a subclass through the Internal...
 //   hooks (TBDEDataSet for the engine's cursors).
+// * Registrations are undone by whoever goes first, however it goes: the
+//   datasets (with their database, data sources and master links), data
+//   sources (with their links), databases and sessions may be declared as
+//   local variables or members, not only made with new and freed by delete
+//   or their owner. Their destructors run FinishDestruction, so an open
+//   dataset that leaves scope closes and leaves its database through its own
+//   overrides; links and fields unregister in their destructors.
+// * Bookmarks: CompareBookmarks orders two bookmarks by the dataset's order;
+//   no bookmark (nullptr) sorts after every bookmark.
 #pragma once
 
 #include <cstdint>
@@ -136,13 +145,16 @@ public:
   TBookmark GetBookmark();
   void GotoBookmark(TBookmark bookmark);
   void FreeBookmark(TBookmark bookmark);
-  // Order of two bookmarks in the dataset's order; nullptr sorts first.
+  // Order of two bookmarks in the dataset's order; nullptr sorts last.
   int32_t CompareBookmarks(TBookmark a, TBookmark b);
   bool BookmarkValid(TBookmark bookmark);
   TBookmarkStr Bookmark();
   void SetBookmark(const TBookmarkStr& value);
 
   // Searching. Values are given per key field (`keyFields` separated by ';').
+  // loCaseInsensitive and loPartialKey apply to string and memo fields;
+  // other fields compare by value, a text key converted to the field's type
+  // first (EConvertError when it does not convert).
   bool LocateValues(const std::string& keyFields, const std::vector<TDbValue>& values, TLocateOptions options);
   // The values of `resultFields` in the first record matching, without moving;
   // false (and no values) when none matches.

@@ -22,7 +22,7 @@ KIV_END_CLASS
 
 TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 
-TDataSource::~TDataSource() = default;
+TDataSource::~TDataSource() { FinishDestruction(); }
 
 void TDataSource::BeforeDestruction() {
   fOnStateChange = nullptr;

@@ -31,7 +31,7 @@ TDatabase::TDatabase(TComponent* owner) : TComponent(owner), fParams(std::make_u
   fSession->AddDatabase(this);
 }
 
-TDatabase::~TDatabase() = default;
+TDatabase::~TDatabase() { FinishDestruction(); }
 
 void TDatabase::BeforeDestruction() {
   try {

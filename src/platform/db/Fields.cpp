@@ -258,6 +258,28 @@ void TField::SetAsBoolean(bool) { AccessError("Boolean"); }
 double TField::AsDateTime() const { AccessError("DateTime"); }
 void TField::SetAsDateTime(double) { AccessError("DateTime"); }
 TCurrency TField::AsCurrency() const { return TCurrency::FromDouble(AsFloat()); }
+
+TDbValue CurrencyDbValue(TCurrency value) {
+  double d = value.ToDouble();
+  // Near the ends of the range the nearest double may lie beyond it.
+  if (std::fabs(d) <= 922337203685477.5 && TCurrency::FromDouble(d) == value) return TDbValue::Real(d);
+  return TDbValue::Text(value.ToDecimalText());
+}
+
+bool DbValueToCurrency(const TDbValue& value, TCurrency& result) {
+  switch (value.Kind) {
+    case dvInteger:
+      if (value.Int < -922337203685477 || value.Int > 922337203685477) return false;
+      result = TCurrency::FromInt(value.Int);
+      return true;
+    case dvFloat:
+      if (!std::isfinite(value.Float) || std::fabs(value.Float) >= 922337203685477.5808) return false;
+      result = TCurrency::FromDouble(value.Float);
+      return true;
+    case dvText: return TCurrency::TryFromDecimalText(Trim(value.Bytes), result);
+    default: return false;
+  }
+}
 void TField::SetAsCurrency(TCurrency value) { SetAsFloat(value.ToDouble()); }
 
 void TField::GetText(std::string& text, bool) const {
@@ -571,24 +593,27 @@ void TBCDField::SetCurrency(bool value) {
 }
 
 void TBCDField::Normalize(TDbValue& v) const {
-  if (v.Kind == dvInteger) {
-    v = TDbValue::Real(static_cast<double>(v.Int));
+  // Whatever the driver gave (an integer, a float, decimal text) becomes
+  // the one exact form, so values compare alike.
+  TCurrency c;
+  if (v.Kind == dvInteger && v.Int >= -922337203685477 && v.Int <= 922337203685477) {
+    v = CurrencyDbValue(TCurrency::FromInt(v.Int));
     return;
   }
-  if (v.Kind == dvText) {
-    double d = 0;
-    if (TryStrToFloat(v.Bytes, d)) v = TDbValue::Real(d);
-  }
+  if (v.Kind == dvText && DbValueToCurrency(v, c)) v = CurrencyDbValue(c);
 }
 
 TCurrency TBCDField::AsCurrency() const {
   TDbValue v;
-  return GetData(v) ? TCurrency::FromDouble(v.Float) : TCurrency();
+  TCurrency c;
+  if (!GetData(v)) return c;
+  if (!DbValueToCurrency(v, c)) throw EConvertError(dbmsg::InvalidFloatValue(v.Bytes, DisplayName()));
+  return c;
 }
 void TBCDField::SetAsCurrency(TCurrency value) {
   if ((fMinValue != TCurrency() || fMaxValue != TCurrency()) && (value < fMinValue || value > fMaxValue))
     RangeError(value.ToDouble(), fMinValue.ToDouble(), fMaxValue.ToDouble());
-  SetData(TDbValue::Real(value.ToDouble()));
+  SetData(CurrencyDbValue(value));
 }
 std::string TBCDField::AsString() const {
   TDbValue v;
@@ -679,21 +704,42 @@ std::string TBooleanField::AsString() const {
   return v.Int != 0 ? fTrueText : fFalseText;
 }
 
-void TBooleanField::SetAsString(const std::string& value) {
-  std::string s = Trim(value);
+bool TBooleanField::TextToBoolean(const std::string& text, bool& value) const {
+  std::string s = Trim(text);
   if (s.empty()) {
-    Clear();
-    return;
+    // The empty text is a value only when a display value is empty.
+    if (fFalseText.empty() || fTrueText.empty()) {
+      value = fFalseText.empty() ? false : true;
+      return true;
+    }
+    return false;
   }
   auto startsWith = [](const std::string& full, const std::string& part) {
     return !full.empty() && full.size() >= part.size() && AnsiSameText(full.substr(0, part.size()), part);
   };
-  if (startsWith(fTrueText, s))
-    SetAsBoolean(true);
-  else if (startsWith(fFalseText, s))
-    SetAsBoolean(false);
-  else
-    throw EConvertError(dbmsg::InvalidBoolValue(value, DisplayName()));
+  if (startsWith(fTrueText, s)) {
+    value = true;
+    return true;
+  }
+  if (startsWith(fFalseText, s)) {
+    value = false;
+    return true;
+  }
+  return false;
+}
+
+void TBooleanField::SetAsString(const std::string& value) {
+  bool b = false;
+  if (TextToBoolean(value, b)) {
+    SetAsBoolean(b);
+    return;
+  }
+  // The empty text clears the field when neither display value is empty.
+  if (Trim(value).empty()) {
+    Clear();
+    return;
+  }
+  throw EConvertError(dbmsg::InvalidBoolValue(value, DisplayName()));
 }
 
 void TBooleanField::GetText(std::string& text, bool) const { text = AsString(); }

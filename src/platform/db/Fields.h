@@ -44,6 +44,15 @@ using TFieldSetTextEvent = TEvent<void(TField* Sender, const std::string& Text)>
 // The short name of a field type ("String", "Smallint", ..., "TypedBinary").
 const char* FieldTypeName(TFieldType type);
 
+// An exact money value as BCD fields and parameters hold and store it: a
+// float when the double gives the value back digit for digit (the usual
+// case, ordered and compared as a number by every driver), else the exact
+// decimal text ("922337203685477.5807").
+TDbValue CurrencyDbValue(TCurrency value);
+// Reads such a value (or an integer, a float, a driver's decimal text)
+// exactly; false for NULL or text that is not a decimal number.
+bool DbValueToCurrency(const TDbValue& value, TCurrency& result);
+
 class TField : public TComponent {
   KIV_CLASS(TField, TComponent)
 public:
@@ -386,6 +395,10 @@ public:
   // "TrueText;FalseText" (default "True;False").
   const std::string& DisplayValues() const { return fDisplayValues; }
   void SetDisplayValues(const std::string& value);
+  // Reads text as AsString does (a leading part of either display value,
+  // case-insensitive; the empty text stands for the display value that is
+  // empty); false when it names neither.
+  bool TextToBoolean(const std::string& text, bool& value) const;
 
 protected:
   void GetText(std::string& text, bool displayText) const override;

@@ -44,6 +44,13 @@ std::string TParam::AsString() const {
       if (fDataType == ftTime) return TimeToStr(fValue.Float);
       if (fDataType == ftDateTime) return DateTimeToStr(fValue.Float);
       return FloatToStr(fValue.Float);
+    case dvText:
+      // An exact money value kept as text reads in the user's format.
+      if (fDataType == ftCurrency || fDataType == ftBCD) {
+        TCurrency c;
+        if (TCurrency::TryFromDecimalText(fValue.Bytes, c)) return CurrToStr(c);
+      }
+      return fValue.Bytes;
     default: return fValue.Bytes;
   }
 }
@@ -67,13 +74,30 @@ double TParam::AsFloat() const {
     case dvNull: return 0;
     case dvInteger: return static_cast<double>(fValue.Int);
     case dvFloat: return fValue.Float;
-    default: return StrToFloat(fValue.Bytes);
+    default: {
+      TCurrency c;
+      if ((fDataType == ftCurrency || fDataType == ftBCD) && TCurrency::TryFromDecimalText(fValue.Bytes, c))
+        return c.ToDouble();
+      return StrToFloat(fValue.Bytes);
+    }
   }
 }
 void TParam::SetAsFloat(double value) { SetRawValue(TDbValue::Real(value), ftFloat); }
-TCurrency TParam::AsCurrency() const { return TCurrency::FromDouble(AsFloat()); }
-void TParam::SetAsCurrency(TCurrency value) { SetRawValue(TDbValue::Real(value.ToDouble()), ftCurrency); }
-void TParam::SetAsBCD(TCurrency value) { SetRawValue(TDbValue::Real(value.ToDouble()), ftBCD); }
+TCurrency TParam::AsCurrency() const {
+  TCurrency c;
+  switch (fValue.Kind) {
+    case dvNull: return c;
+    case dvText:
+      // Exact text of a money value, else text in the user's number format.
+      if ((fDataType == ftCurrency || fDataType == ftBCD) && TCurrency::TryFromDecimalText(fValue.Bytes, c)) return c;
+      return StrToCurr(fValue.Bytes);
+    default:
+      if (DbValueToCurrency(fValue, c)) return c;
+      return TCurrency::FromDouble(AsFloat());
+  }
+}
+void TParam::SetAsCurrency(TCurrency value) { SetRawValue(CurrencyDbValue(value), ftCurrency); }
+void TParam::SetAsBCD(TCurrency value) { SetRawValue(CurrencyDbValue(value), ftBCD); }
 bool TParam::AsBoolean() const {
   if (fValue.Kind == dvText) return SameText(fValue.Bytes, "true") || fValue.Bytes == "1";
   return AsFloat() != 0;

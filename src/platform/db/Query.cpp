@@ -42,7 +42,7 @@ TQuery::TQuery(TComponent* owner)
   fSQL->SetOnChange(TNotifyEvent(this, &TQuery::QueryChanged));
 }
 
-TQuery::~TQuery() = default;
+TQuery::~TQuery() { FinishDestruction(); }
 
 void TQuery::BeforeDestruction() {
   try {
@@ -201,7 +201,7 @@ KIV_BEGIN_CLASS(TStoredProc)
 KIV_END_CLASS
 
 TStoredProc::TStoredProc(TComponent* owner) : TDBDataSet(owner), fParams(std::make_unique<TParams>()) {}
-TStoredProc::~TStoredProc() = default;
+TStoredProc::~TStoredProc() { FinishDestruction(); }
 
 void TStoredProc::SetStoredProcName(const std::string& value) {
   CheckInactive();

@@ -115,7 +115,7 @@ KIV_END_CLASS
 
 TSession::TSession(TComponent* owner) : TComponent(owner) { Sessions()->fSessions.push_back(this); }
 
-TSession::~TSession() = default;
+TSession::~TSession() { FinishDestruction(); }
 
 void TSession::BeforeDestruction() {
   for (TDatabase* db : std::vector<TDatabase*>(fDatabases)) {

@@ -64,7 +64,7 @@ TTable::TTable(TComponent* owner)
     : TDBDataSet(owner), fIndexDefs(std::make_unique<TIndexDefs>(this)),
       fMasterLink(std::make_unique<TMasterDataLink>(this)) {}
 
-TTable::~TTable() = default;
+TTable::~TTable() { FinishDestruction(); }
 
 void TTable::BeforeDestruction() {
   try {

@@ -71,15 +71,19 @@ TDibImage DecodeDib(const uint8_t* data, size_t size, int64_t bitsOffset, int32_
     planes = U16(data + 8);
     bpp = U16(data + 10);
   } else {
-    if (headerSize < 40 || headerSize > 4096) Bad("unknown header size " + std::to_string(headerSize));
+    // The second header family (16 to 64 bytes, of which only 40 is shared
+    // with the first) may end after any field; missing fields are zero.
+    if (headerSize < 16 || headerSize > 4096) Bad("unknown header size " + std::to_string(headerSize));
     if (size < headerSize) Bad("the header is truncated");
+    auto field = [&](uint32_t offset) { return offset + 4 <= headerSize ? U32(data + offset) : 0u; };
     width = I32(data + 4);
     height = I32(data + 8);
     planes = U16(data + 12);
     bpp = U16(data + 14);
-    compression = U32(data + 16);
-    clrUsed = U32(data + 32);
+    compression = field(16);
+    clrUsed = field(32);
   }
+  bool secondFamily = !core && (headerSize < 40 || headerSize == 64);
   if (planes != 1) Bad("plane count " + std::to_string(planes) + " (must be 1)");
   if (width <= 0) Bad("width " + std::to_string(width));
   if (height == 0 || height == INT32_MIN) Bad("height " + std::to_string(height));
@@ -91,17 +95,23 @@ TDibImage DecodeDib(const uint8_t* data, size_t size, int64_t bitsOffset, int32_
   }
   if (width > 65535 || h > 65535 || static_cast<int64_t>(width) * h > kMaxImagePixels)
     Bad("size " + std::to_string(width) + " x " + std::to_string(h) + " is beyond the limit");
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+  if (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
     Bad("unsupported depth of " + std::to_string(bpp) + " bits");
-  enum { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6 };
+  // BI_RLE24 is compression 4 of the second header family (4 is a JPEG
+  // stream in the first); it is kept apart from the first family's codes.
+  enum { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3, BI_ALPHABITFIELDS = 6, BI_RLE24 = 0x10004 };
+  if (secondFamily && compression == 3) Bad("unsupported compression 3 (Huffman)");
+  if (secondFamily && compression == 4) compression = BI_RLE24;
+  if (compression == BI_RLE24 && bpp != 24) Bad("RLE24 compression needs 24 bits per pixel");
   if (compression == BI_RLE8 && bpp != 8) Bad("RLE8 compression needs 8 bits per pixel");
   if (compression == BI_RLE4 && bpp != 4) Bad("RLE4 compression needs 4 bits per pixel");
   if ((compression == BI_BITFIELDS || compression == BI_ALPHABITFIELDS) && bpp != 16 && bpp != 32)
     Bad("bit fields need 16 or 32 bits per pixel");
   if (compression != BI_RGB && compression != BI_RLE8 && compression != BI_RLE4 && compression != BI_BITFIELDS &&
-      compression != BI_ALPHABITFIELDS)
+      compression != BI_ALPHABITFIELDS && compression != BI_RLE24)
     Bad("unsupported compression " + std::to_string(compression));
-  if ((compression == BI_RLE8 || compression == BI_RLE4) && topDown) Bad("a compressed bitmap cannot be top-down");
+  bool rle = compression == BI_RLE8 || compression == BI_RLE4 || compression == BI_RLE24;
+  if (rle && topDown) Bad("a compressed bitmap cannot be top-down");
 
   size_t pos = headerSize;
   uint32_t masks[4] = {0, 0, 0, 0};
@@ -149,24 +159,36 @@ TDibImage DecodeDib(const uint8_t* data, size_t size, int64_t bitsOffset, int32_
   size_t bits = bitsOffset >= 0 ? static_cast<size_t>(bitsOffset) : pos;
   if (bits > size) Bad("the pixel data starts beyond the end of the data");
 
-  img.Format = bpp == 1 ? pf1bit : bpp == 4 ? pf4bit : bpp == 8 ? pf8bit : bpp == 16 ? (masks[1] == 0x07E0 ? pf16bit : pf15bit) : bpp == 24 ? pf24bit : pf32bit;
+  // Two bits per pixel has no format of its own: its four colours fit four bits.
+  img.Format = bpp == 1 ? pf1bit : bpp <= 4 ? pf4bit : bpp == 8 ? pf8bit : bpp == 16 ? (masks[1] == 0x07E0 ? pf16bit : pf15bit) : bpp == 24 ? pf24bit : pf32bit;
   img.Pixels = TSurface(width, h, 0);
   auto palPixel = [&](uint32_t index) { return index < pal.size() ? pal[index] : 0u; };
 
-  if (compression == BI_RLE8 || compression == BI_RLE4) {
+  if (rle) {
     const uint8_t* p = data + bits;
     const uint8_t* end = data + size;
     int32_t x = 0, y = 0;  // y counts rows from the bottom
-    auto put = [&](uint32_t index) {
-      if (x < width && y < h) img.Pixels.Row(h - 1 - y)[x] = palPixel(index);
+    auto putPixel = [&](uint32_t pixel) {
+      if (x < width && y < h) img.Pixels.Row(h - 1 - y)[x] = pixel;
       ++x;
     };
+    auto put = [&](uint32_t index) { putPixel(palPixel(index)); };
+    // A pixel of RLE24 data: blue, green, red.
+    auto rgb = [](const uint8_t* q) { return (uint32_t(q[2]) << 16) | (uint32_t(q[1]) << 8) | q[0]; };
     bool done = false;
     while (!done) {
       if (p >= end) break;  // a missing end marker ends the image
       if (end - p < 2) Bad("RLE data is truncated");
       uint8_t n = p[0], v = p[1];
       p += 2;
+      if (n > 0 && compression == BI_RLE24) {
+        // A run: the count, then one blue, green, red pixel.
+        if (end - p < 2) Bad("RLE run is truncated");
+        uint32_t pixel = (uint32_t(p[1]) << 16) | (uint32_t(p[0]) << 8) | v;
+        p += 2;
+        for (int i = 0; i < n; ++i) putPixel(pixel);
+        continue;
+      }
       if (n > 0) {
         for (int i = 0; i < n; ++i) put(compression == BI_RLE8 ? v : ((i & 1) ? (v & 0x0F) : (v >> 4)));
         continue;
@@ -184,10 +206,15 @@ TDibImage DecodeDib(const uint8_t* data, size_t size, int64_t bitsOffset, int32_
           p += 2;
           break;
         default: {
-          size_t bytes = compression == BI_RLE8 ? v : (v + 1u) / 2;
+          size_t bytes = compression == BI_RLE8 ? v : compression == BI_RLE24 ? v * 3u : (v + 1u) / 2;
           size_t padded = (bytes + 1) & ~size_t(1);
           if (static_cast<size_t>(end - p) < bytes) Bad("RLE literal run is truncated");
-          for (int i = 0; i < v; ++i) put(compression == BI_RLE8 ? p[i] : ((i & 1) ? (p[i / 2] & 0x0F) : (p[i / 2] >> 4)));
+          if (compression == BI_RLE24) {
+            for (int i = 0; i < v; ++i) putPixel(rgb(p + 3 * i));
+          } else {
+            for (int i = 0; i < v; ++i)
+              put(compression == BI_RLE8 ? p[i] : ((i & 1) ? (p[i / 2] & 0x0F) : (p[i / 2] >> 4)));
+          }
           p += std::min(padded, static_cast<size_t>(end - p));
           break;
         }
@@ -213,6 +240,9 @@ TDibImage DecodeDib(const uint8_t* data, size_t size, int64_t bitsOffset, int32_
     switch (bpp) {
       case 1:
         for (int32_t x = 0; x < width; ++x) dst[x] = palPixel((src[x >> 3] >> (7 - (x & 7))) & 1);
+        break;
+      case 2:
+        for (int32_t x = 0; x < width; ++x) dst[x] = palPixel((src[x >> 2] >> (6 - 2 * (x & 3))) & 3);
         break;
       case 4:
         for (int32_t x = 0; x < width; ++x) dst[x] = palPixel((x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4));

@@ -3,7 +3,8 @@
 // Pixels live in a 32-bit surface whatever the file's depth; PixelFormat
 // records the depth the bitmap was read with and writes it back (1, 4, 8,
 // 15/16, 24 or 32 bits; a palette is kept for the indexed depths, and built
-// when the pixels need one). Monochrome bitmaps hold only black and white
+// when the pixels need one; 2-bit files read as 4 bits, RLE files as their
+// depth). Monochrome bitmaps hold only black and white
 // and take part in blits through the text and background colours.
 // TransparentColor is the bottom-left pixel unless set explicitly.
 #pragma once
@@ -100,7 +101,10 @@ struct TDibImage {
   std::vector<uint8_t> Alpha;        // per pixel when HasAlpha
   size_t BitsEnd = 0;                // offset just after the pixel bits that were read
 };
-// Parses a DIB: a BITMAPINFOHEADER (or core header), its palette and bits.
+// Parses a DIB: a header of either family (the core header of 12 bytes, the
+// info headers of 40 bytes and more, or the second family's of 16 to 64
+// bytes with RLE24 as its compression 4), its palette and bits; 1, 2, 4, 8,
+// 16, 24 or 32 bits per pixel, RLE4, RLE8, RLE24 and bit fields.
 // `bitsOffset` < 0 means the bits follow the palette. `rows` > 0 reads only
 // that many rows (icons store the mask after them). Raises EInvalidGraphic.
 TDibImage DecodeDib(const uint8_t* data, size_t size, int64_t bitsOffset = -1, int32_t rows = 0);

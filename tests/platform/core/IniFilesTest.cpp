@@ -270,21 +270,15 @@ TEST(IniFile, WriteIntoMissingFolderRaises) {
   EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
 }
 
-TEST(IniFile, MalformedInputNamesFileAndLine) {
+TEST(IniFile, BinaryInputIsRefusedNamingFileAndLine) {
   struct Case {
     std::string Text;
     const char* Error;
   };
   const Case cases[] = {
-      {"[Open\nk=v\n", "line 1: ']' expected"},
-      {"[S]\nk=v\n[]\n", "line 3: empty section name"},
-      {"[S] trailing\n", "line 1: unexpected text after ']'"},
-      {"[S]\nk=v\njust words\n", "line 3: '=' expected"},
-      {"[S]\n=value\n", "line 2: key name expected before '='"},
-      {"; comment\nk=v\n[S]\n", "line 2: entry outside of any section"},
       {std::string("[S]\nk=a\0b\n", 10), "line 2: NUL byte (binary data)"},
+      {std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10), "line 1: NUL byte (binary data)"},
       {"[S]\nk=a\rb\n", "line 2: carriage return inside the line"},
-      {"[S]\nk=v\n[Trunc", "line 3: ']' expected"},
   };
   for (const Case& c : cases) {
     std::string path = TestPath("bad.ini");
@@ -302,6 +296,84 @@ TEST(IniFile, MalformedInputNamesFileAndLine) {
   TIniFile ok(TestPath("ok.ini"));
   EXPECT_EQ(ok.ReadString("S", "k", ""), "=v");
   EXPECT_EQ(ok.ReadString("T", "no final newline", ""), "1");
+}
+
+TEST(IniFile, LinesThatAreNoEntrySkippedAndKeptOnWriting) {
+  // Each text holds one line that is no entry between readable ones; the
+  // keys around it read, and a write elsewhere keeps it where it was.
+  const std::string cases[] = {
+      "/** block\n * comment\n */\n",
+      "just words\n",
+      "=value\n",
+      "[Open\n",
+      "[]\n",
+  };
+  for (const std::string& odd : cases) {
+    SCOPED_TRACE(odd);
+    std::string path = TestPath("odd.ini");
+    std::string text = "[S]\na=1\n" + odd + "b=2\n[T]\nc=3\n";
+    WriteFile(path, text);
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("S", "a", ""), "1");
+    EXPECT_EQ(ini.ReadString("S", "b", ""), "2");
+    EXPECT_EQ(ini.ReadString("T", "c", ""), "3");
+    ini.WriteString("T", "c", "4");
+    EXPECT_EQ(ReadFile(path), "[S]\na=1\n" + odd + "b=2\n[T]\nc=4\n");
+  }
+  // An entry before the first section gives no key and stays; text after
+  // a section's ']' is ignored.
+  std::string path = TestPath("head.ini");
+  WriteFile(path, "stray=1\n[S] trailing\nk=v\n");
+  TMemIniFile mem(path);
+  EXPECT_EQ(mem.ReadSections(), std::vector<std::string>{"S"});
+  EXPECT_EQ(mem.ReadString("S", "k", ""), "v");
+  mem.WriteString("S", "k", "w");
+  mem.UpdateFile();
+  EXPECT_EQ(ReadFile(path), "stray=1\n[S] trailing\nk=w\n");
+}
+
+TEST(IniFile, UnchangedLinesAreWrittenBackByteForByte) {
+  // Mixed line ends, a UTF-8 mark and no final line end survive a rewrite
+  // of another key; a line added after the last one gets the file's end.
+  std::string path = TestPath("ends.ini");
+  WriteFile(path, "\xEF\xBB\xBF[S]\r\nk=1\nl=2\r\n[T]\r\nm=3");
+  TIniFile ini(path);
+  ini.WriteString("S", "k", "9");
+  EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF[S]\r\nk=9\nl=2\r\n[T]\r\nm=3");
+  ini.WriteString("T", "n", "4");
+  EXPECT_EQ(ReadFile(path), "\xEF\xBB\xBF[S]\r\nk=9\nl=2\r\n[T]\r\nm=3\r\nn=4\r\n");
+}
+
+TEST(IniFile, Utf16FilesReadAndWriteBackInTheirEncoding) {
+  auto utf16 = [](const std::u16string& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t u : text) {
+      char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+      bytes += bigEndian ? hi : lo;
+      bytes += bigEndian ? lo : hi;
+    }
+    return bytes;
+  };
+  for (bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "big endian" : "little endian");
+    std::string path = TestPath("wide.ini");
+    // With a block comment, a character beyond the basic plane, and a lone
+    // surrogate, which must come back as the same unit.
+    const std::u16string text = u"; \u00DCbersicht\r\n/* note */\r\n[Pr\u00FCfung]\r\nName=Gr\u00F6\u00DFe \U0001F600\r\n"
+                                u"Odd=\xD800x\r\n";
+    const std::string bytes = utf16(text, bigEndian);
+    WriteFile(path, bytes);
+    {
+      TMemIniFile mem(path);
+      EXPECT_EQ(mem.ReadString("Pr\xC3\xBC" "fung", "Name", ""), "Gr\xC3\xB6\xC3\x9F" "e \xF0\x9F\x98\x80");
+      mem.UpdateFile();
+      EXPECT_EQ(ReadFile(path), bytes);
+    }
+    TIniFile ini(path);
+    ini.WriteString("Pr\xC3\xBC" "fung", "Size", "\xE2\x82\xAC 5");
+    EXPECT_EQ(ReadFile(path), utf16(text + u"Size=\u20AC 5\r\n", bigEndian));
+    EXPECT_EQ(TIniFile(path).ReadString("Pr\xC3\xBC" "fung", "Size", ""), "\xE2\x82\xAC 5");
+  }
 }
 
 TEST(IniFile, OversizedFileIsRefused) {
@@ -344,7 +416,7 @@ TEST(MemIniFile, ChangesStayInMemoryUntilUpdateFile) {
 
   mem.SetText("[X]\ny=1\n");
   EXPECT_EQ(mem.ReadSections(), std::vector<std::string>{"X"});
-  EXPECT_NE(ErrorOf([&] { mem.SetText("[X\n"); }).find("line 1: ']' expected"), std::string::npos);
+  EXPECT_NE(ErrorOf([&] { mem.SetText(std::string("[X\0\n", 4)); }).find("line 1: NUL byte"), std::string::npos);
   EXPECT_EQ(mem.Text(), "[X]\ny=1\n");
   mem.Clear();
   EXPECT_EQ(mem.Text(), "");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/core/Currency.h"
@@ -123,7 +124,71 @@ TEST(Currency, ConversionsWithDoubleAndText) {
   EXPECT_DOUBLE_EQ(Curr(12345).ToDouble(), 1.2345);
   for (double bad : {kNaN, kInf, 1e15, -1e15, 922337203685478.0})
     EXPECT_THROW(TCurrency::FromDouble(bad), ERangeError) << bad;
+  // Beyond 2^53 scaled, nothing is lost on the way.
+  EXPECT_EQ(TCurrency::FromDouble(-5000000000000.25).Raw(), -50000000000002500);
+  EXPECT_EQ(TCurrency::FromDouble(123456789012345.0).Raw(), 1234567890123450000);
+  EXPECT_EQ(TCurrency::FromDouble(-5000000000000.25).ToDouble(), -5000000000000.25);
+  EXPECT_EQ(TCurrency::FromDouble(123456789012345.0).ToDouble(), 123456789012345.0);
+  EXPECT_EQ(TCurrency::FromDouble(922337203685477.5).Raw(), 9223372036854775000);
+  EXPECT_EQ(TCurrency::FromDouble(5e-5).Raw(), 1);  // the double lies just above the half
+  EXPECT_EQ(TCurrency::FromDouble(1e-300).Raw(), 0);
   EXPECT_EQ(TCurrency::FromString("  -12.5").Raw(), -125000);
   EXPECT_EQ(Curr(-125000).ToString(), "-12.5");
   EXPECT_THROW(TCurrency::FromString("twelve"), EConvertError);
+}
+
+TEST(Currency, EdgeValuesRoundTripDigitForDigit) {
+  struct Case {
+    int64_t raw;
+    const char* text;
+    bool viaDouble;  // the nearest double holds the value
+  } cases[] = {
+      {1, "0.0001", true},
+      {-1, "-0.0001", true},
+      {std::numeric_limits<int64_t>::max(), "922337203685477.5807", false},
+      {std::numeric_limits<int64_t>::min(), "-922337203685477.5808", false},
+      {(int64_t{1} << 53) - 1, "900719925474.0991", false},
+      {int64_t{1} << 53, "900719925474.0992", false},
+      {(int64_t{1} << 53) + 1, "900719925474.0993", false},
+      {1000000000000002500, "100000000000000.25", true},
+      {-50000000000002500, "-5000000000000.25", true},
+      {1234567890123450000, "123456789012345", true},
+      {0, "0", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TCurrency v = TCurrency::FromRaw(c.raw);
+    EXPECT_EQ(v.ToDecimalText(), c.text);
+    TCurrency back;
+    ASSERT_TRUE(TCurrency::TryFromDecimalText(c.text, back));
+    EXPECT_EQ(back, v);
+    // ToDouble is the double nearest to the exact value.
+    EXPECT_EQ(v.ToDouble(), std::strtod(c.text, nullptr));
+    if (c.viaDouble) {
+      EXPECT_EQ(TCurrency::FromDouble(v.ToDouble()), v);
+    }
+  }
+}
+
+TEST(Currency, DecimalTextIsStrictAndRoundsHalfEven) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int64_t raw;
+  } cases[] = {
+      {"12.5", true, 125000},        {"+7", true, 70000},           {".5", true, 5000},
+      {"1.", true, 10000},           {"0.00005", true, 0},          {"0.00015", true, 2},
+      {"0.000051", true, 1},         {"-0.00015", true, -2},        {"1.23450000001", true, 12345},
+      {"", false, 0},                {"-", false, 0},               {".", false, 0},
+      {"1e5", false, 0},             {"1,5", false, 0},             {" 1", false, 0},
+      {"922337203685477.5808", false, 0}, {"99999999999999999999999", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TCurrency v = TCurrency::FromRaw(-99);
+    EXPECT_EQ(TCurrency::TryFromDecimalText(c.text, v), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(v.Raw(), c.raw);
+    }
+  }
 }

@@ -55,7 +55,7 @@ const char* const kMainForm = R"(object MainForm: TFxForm
     object Edit1: TFxWidget
       Tag = 7
       Caption = 
-        'A caption long enough to be split over lines: '#39'quoted'#39', Caf'#233' and' +
+        'A caption long enough to be split over lines: '#39'quoted'#39', Caf)" "\xE9" R"( and' +
         ' Café in UTF-8, then a line break'#13#10'and the rest'
       Shape = shpTriangle
       Visible = False

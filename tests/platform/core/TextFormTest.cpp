@@ -37,7 +37,7 @@ TEST(TextForm, EveryKindOfValueConvertsBothWaysByteForByte) {
       "0", "-1", "127", "128", "-32769", "2147483648", "-9223372036854775808",
       "1.0", "0.1", "-2.5E-20", "123456789012345.0", "1E15", "1.7976931348623157E308", "5E-324", "-0.0",
       "INF", "-INF", "NAN", "1.5s", "-INFs", "45000.5d", "15000c", "-1c", "9223372036854775807c",
-      "''", "'abc'", "'It'#39's'", "#0#1#127#255", "'Caf\xC3\xA9'", "'x'#195'y'", "#13#10'next'",
+      "''", "'abc'", "'It'#39's'", "#0#1#127#128#159", "'Caf\xC3\xA9'", "'x\xC3y'", "#13#10'next'",
       "clRed", "Form2.Table1", "Form2.INF", "True", "False", "nil", "Null", "[]", "[opA, opB]", "[0, 3]",
       "[INF, NANs]", "{}", "{00FF}",
       "(\n    1\n    'x'\n    (\n      [])\n    ())",
@@ -173,6 +173,35 @@ TEST(TextForm, SurrogateCodesBecomeOneCharacterOrTheReplacementCharacter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
     EXPECT_EQ(ObjectTextToBinary(WithProperty(c.given)), ObjectTextToBinary(WithProperty(c.same)));
+  }
+}
+
+TEST(TextForm, CharacterCodesAreCodePointsAndRawBytesStayRaw) {
+  struct Case {
+    const char* given;
+    const char* value;    // the string read
+    const char* written;  // how the writer gives it back
+  } cases[] = {
+      {"'Pr'#228'fung'", "Pr\xC3\xA4" "fung", "'Pr\xC3\xA4" "fung'"},
+      {"#220'bersicht'", "\xC3\x9C" "bersicht", "'\xC3\x9C" "bersicht'"},
+      {"'20'#176'C'", "20\xC2\xB0" "C", "'20\xC2\xB0" "C'"},
+      {"#8364' 5'", "\xE2\x82\xAC 5", "'\xE2\x82\xAC 5'"},
+      {"#$FC", "\xC3\xBC", "'\xC3\xBC'"},
+      {"#128#159'x'", "\xC2\x80\xC2\x9F" "x", "#128#159'x'"},  // control characters stay codes
+      // An old code-page file: bytes that are not UTF-8 inside quotes.
+      {"'Pr\xE4" "fung'", "Pr\xE4" "fung", "'Pr\xE4" "fung'"},
+      {"'\xDC" "bersicht '#9'\xB0'", "\xDC" "bersicht \t\xB0", "'\xDC" "bersicht '#9'\xB0'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    std::string binary = ObjectTextToBinary(WithProperty(c.given));
+    // The string is the value of the only property: compare with a form
+    // that gives it as one quoted piece of bytes.
+    std::string expected = ObjectTextToBinary(WithProperty(std::string("'") + c.value + "'"));
+    EXPECT_EQ(binary, expected);
+    std::string text = ObjectBinaryToText(binary);
+    EXPECT_EQ(text, WithProperty(c.written));
+    EXPECT_EQ(ObjectTextToBinary(text), binary);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "DbTestSupport.h"
+#include "platform/core/TextForm.h"
 
 using namespace plat;
 using namespace dbtest;
@@ -225,14 +226,21 @@ TEST_P(DataSetTest, InsertAppendAndCancelPositions) {
   EXPECT_EQ(fTable->FieldByName("Id")->AsInteger(), 2);
   fTable->Append();
   EXPECT_EQ(link().ActiveRecord(), 3);  // after the last record
+  // The appended record stands at the end until it is posted.
+  EXPECT_FALSE(fTable->BOF());
+  EXPECT_TRUE(fTable->Eof());
   fTable->FieldByName("Id")->SetAsInteger(10);
   fTable->FieldByName("Name")->SetAsString("Appended");
   fTable->Post();
   EXPECT_EQ(fTable->FieldByName("Id")->AsInteger(), 10);
+  EXPECT_FALSE(fTable->Eof());
   fTable->Append();
+  EXPECT_TRUE(fTable->Eof());
   fTable->Cancel();
   // Cancelling an append returns to the last record.
   EXPECT_EQ(fTable->FieldByName("Id")->AsInteger(), 10);
+  EXPECT_FALSE(fTable->Eof());
+  EXPECT_FALSE(fTable->BOF());
   // An insert posted out of key order lands in key order.
   fTable->First();
   fTable->Insert();
@@ -275,7 +283,10 @@ TEST_P(DataSetTest, BookmarksSurviveInsertsElsewhere) {
   EXPECT_LT(fTable->CompareBookmarks(first, mark), 0);
   EXPECT_GT(fTable->CompareBookmarks(mark, first), 0);
   EXPECT_EQ(fTable->CompareBookmarks(mark, mark), 0);
-  EXPECT_LT(fTable->CompareBookmarks(nullptr, mark), 0);
+  // No bookmark sorts after every bookmark.
+  EXPECT_EQ(fTable->CompareBookmarks(mark, nullptr), -1);
+  EXPECT_EQ(fTable->CompareBookmarks(nullptr, first), 1);
+  EXPECT_EQ(fTable->CompareBookmarks(nullptr, nullptr), 0);
   // A bookmark of a deleted record is no longer valid.
   fTable->GotoBookmark(mark);
   fTable->Delete();
@@ -283,6 +294,83 @@ TEST_P(DataSetTest, BookmarksSurviveInsertsElsewhere) {
   EXPECT_THROW(fTable->GotoBookmark(mark), EDatabaseError);
   fTable->FreeBookmark(mark);
   fTable->FreeBookmark(first);
+}
+
+TEST_P(DataSetTest, DatasetsAndSourcesLeaveTheirPartnersHoweverTheyGo) {
+  Fill(3);
+  // Declared as local variables: open, linked, then out of scope.
+  struct TMembers {
+    TTable Table{nullptr};
+    TDataSource Source{nullptr};
+  };
+  {
+    TTable table(nullptr);
+    table.SetDatabaseName("TESTDB");
+    table.SetTableName("people");
+    table.Open();
+    TDataSource source(nullptr);
+    source.SetDataSet(&table);
+    TQuery query(nullptr);
+    query.SetDatabaseName("TESTDB");
+    query.SQL()->SetText("SELECT * FROM \"people.db\"");
+    query.Open();
+    TMembers members;
+    members.Table.SetDatabaseName("TESTDB");
+    members.Table.SetTableName("people");
+    members.Source.SetDataSet(&members.Table);
+    members.Table.Open();
+    EXPECT_EQ(fDatabase->DataSetCount(), 3);
+  }
+  EXPECT_EQ(fDatabase->DataSetCount(), 0);
+  fDatabase->Close();  // would reach the freed datasets
+  fDatabase->Open();
+
+  // Freed by their owner, with a data source that outlives them.
+  auto owner = std::make_unique<TComponent>(nullptr);
+  auto* owned = new TTable(owner.get());
+  owned->SetDatabaseName("TESTDB");
+  owned->SetTableName("people");
+  owned->Open();
+  auto source = std::make_unique<TDataSource>(nullptr);
+  source->SetDataSet(owned);
+  EXPECT_EQ(fDatabase->DataSetCount(), 1);
+  owner.reset();
+  EXPECT_EQ(fDatabase->DataSetCount(), 0);
+  EXPECT_EQ(source->DataSet(), nullptr);
+
+  // A data source on the stack leaves the dataset and the links it had.
+  Open();
+  {
+    TDataSource local(nullptr);
+    local.SetDataSet(fTable);
+    link().SetDataSource(&local);
+  }
+  EXPECT_EQ(link().DataSource(), nullptr);
+  fTable->Close();  // tells its data sources: the gone one is not among them
+  fTable->Open();
+  EXPECT_EQ(fTable->FieldByName("Id")->AsInteger(), 1);
+}
+
+TEST(DbStreaming, TextFormsNameTheLayersClassesWithoutRegistering) {
+  // Registered when the library loaded, as a program that only reads its
+  // forms needs them.
+  const char* const classes[] = {"TSession",     "TDatabase",      "TTable",         "TQuery",
+                                 "TStoredProc",  "TDataSource",    "TStringField",   "TSmallintField",
+                                 "TIntegerField", "TWordField",    "TAutoIncField",  "TFloatField",
+                                 "TCurrencyField", "TBCDField",    "TBooleanField",  "TDateField",
+                                 "TTimeField",   "TDateTimeField", "TBytesField",    "TVarBytesField",
+                                 "TBlobField",   "TMemoField",     "TGraphicField"};
+  TComponent owner(nullptr);
+  for (const char* name : classes) {
+    SCOPED_TRACE(name);
+    TComponent* c = TextToComponent(std::string("object X: ") + name + "\nend\n", nullptr, &owner);
+    ASSERT_NE(c, nullptr);
+    EXPECT_STREQ(c->ClassName(), name);
+    delete c;
+  }
+  TComponent* t = TextToComponent("object Orders: TTable\n  TableName = 'orders.db'\n  ReadOnly = True\nend\n", nullptr, &owner);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(static_cast<TTable*>(t)->TableName(), "orders.db");
 }
 
 TEST_P(DataSetTest, DisableControlsNestsAndSendsOneChange) {

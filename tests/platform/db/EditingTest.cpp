@@ -112,6 +112,55 @@ TEST_P(EditingTest, LocateOptions) {
   EXPECT_EQ(Id(t), 1);
 }
 
+TEST_P(EditingTest, LocateOptionsApplyToStringFieldsOnly) {
+  // Id 55 comes first in the index order of ByName ("A" < "B"), so a text
+  // comparison with the options would find it for the key "5".
+  Exec("INSERT INTO \"people.db\" (Id, Name, City) VALUES (55, 'Anna', 'Bonn')");
+  Exec("INSERT INTO \"people.db\" (Id, Name, City) VALUES (5, 'Bert', 'bonn')");
+  auto* t = NewTable("people");
+  t->SetIndexName("ByName");
+  t->Open();
+  struct Case {
+    const char* fields;
+    std::vector<TDbValue> keys;
+    TLocateOptions options;
+    int located;  // Id found by Locate with the options, 0 for none
+    int looked;   // Id found by Lookup (exact, no options), 0 for none
+  } cases[] = {
+      {"Id", {S("5")}, {loPartialKey}, 5, 5},
+      {"Id", {S("5")}, {loPartialKey, loCaseInsensitive}, 5, 5},
+      {"Id", {S(" 55 ")}, {}, 55, 55},
+      {"Id", {S("6")}, {loPartialKey}, 0, 0},
+      {"Id", {I(5)}, {loPartialKey}, 5, 5},
+      {"City", {S("BONN")}, {loCaseInsensitive}, 55, 0},
+      {"City", {S("bo")}, {loPartialKey}, 5, 0},
+      {"City;Id", {S("BO"), S("5")}, {loPartialKey, loCaseInsensitive}, 5, 0},
+      {"Name", {I(5)}, {loPartialKey}, 0, 0},
+  };
+  const char* names[] = {"", "Bert", "Anna"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.fields) + " " + std::to_string(c.located));
+    t->First();
+    EXPECT_EQ(t->LocateValues(c.fields, c.keys, c.options), c.located != 0);
+    if (c.located != 0) {
+      EXPECT_EQ(Id(t), c.located);
+    }
+    std::vector<TDbValue> got;
+    ASSERT_EQ(t->LookupValues(c.fields, c.keys, "Name", got), c.looked != 0);
+    if (c.looked != 0) {
+      EXPECT_EQ(got.at(0).Bytes, names[c.looked == 5 ? 1 : 2]);
+    }
+  }
+  // A key that is no value of the field's type is an error, not "not found",
+  // also on an empty view.
+  EXPECT_THROW(t->LocateValues("Id", {S("five")}, {loPartialKey}), EConvertError);
+  std::vector<TDbValue> got;
+  EXPECT_THROW(t->LookupValues("Id", {S("5x")}, "Name", got), EConvertError);
+  Exec("DELETE FROM \"people.db\"");
+  t->Refresh();
+  EXPECT_THROW(t->LocateValues("Id", {S("five")}, {}), EConvertError);
+}
+
 TEST_P(EditingTest, OtherDeletesCurrentThenRefresh) {
   Fill(5);
   auto* a = NewTable("people");

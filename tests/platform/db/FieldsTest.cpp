@@ -3,6 +3,8 @@
 // lookup fields, blobs and blob streams.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "DbTestSupport.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Format.h"
@@ -113,6 +115,87 @@ TEST_P(FieldsTest, ConversionsAndTheirErrors) {
   F("Fl")->Clear();
   EXPECT_TRUE(F("Fl")->IsNull());
   EXPECT_EQ(F("Fl")->AsString(), "");
+}
+
+TEST_P(FieldsTest, EmptyTextOfABooleanFieldIsItsEmptyDisplayValue) {
+  auto* b = static_cast<TBooleanField*>(F("B"));
+  struct Case {
+    const char* displayValues;
+    int stored;  // -1 for NULL
+  } cases[] = {{"True;False", -1}, {"Yes;", 0}, {";No", 1}, {"Ja;Nein", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.displayValues);
+    b->SetDisplayValues(c.displayValues);
+    b->SetAsBoolean(c.stored != 1);  // the other value first
+    b->SetAsString("");
+    EXPECT_EQ(b->IsNull(), c.stored < 0);
+    if (c.stored >= 0) {
+      EXPECT_EQ(b->AsBoolean(), c.stored == 1);
+      EXPECT_EQ(b->AsString(), "");  // and it shows as the empty text
+    }
+  }
+  // The named values still read as before.
+  b->SetDisplayValues("Yes;");
+  b->SetAsString("y");
+  EXPECT_TRUE(b->AsBoolean());
+  EXPECT_THROW(b->SetAsString("no"), EConvertError);
+}
+
+TEST_P(FieldsTest, MoneyAtTheEdgesOfTheRangeRoundTripsExactly) {
+  // Through a BCD field, a posted and re-read row, a query parameter that
+  // finds the row, and a parameter that writes it.
+  const TCurrency values[] = {
+      TCurrency::FromRaw(1),
+      TCurrency::FromRaw(std::numeric_limits<int64_t>::max()),
+      TCurrency::FromRaw(std::numeric_limits<int64_t>::min()),
+      TCurrency::FromRaw((int64_t{1} << 53) - 1),
+      TCurrency::FromRaw(int64_t{1} << 53),
+      TCurrency::FromRaw((int64_t{1} << 53) + 1),
+      TCurrency::FromRaw(1000000000000002500),  // 1e14 + 0.25
+      TCurrency::FromRaw(-50000000000002500),
+      TCurrency::FromRaw(1234567890123450000),
+  };
+  MakeTable("money", {"Id:Integer", "Amount:BCD:4"}, {":Id:P"});
+  auto* t = NewTable("money");
+  t->Open();
+  int id = 0;
+  for (TCurrency v : values) {
+    t->Append();
+    t->FieldByName("Id")->SetAsInteger(++id);
+    t->FieldByName("Amount")->SetAsCurrency(v);
+    EXPECT_EQ(t->FieldByName("Amount")->AsCurrency(), v) << v.ToDecimalText();
+    t->Post();
+  }
+  t->Close();
+  t->Open();
+  auto* insert = NewQuery("INSERT INTO \"money.db\" (Id, Amount) VALUES (:Id, :Amount)");
+  auto* find = NewQuery("SELECT Id FROM \"money.db\" WHERE Amount = :Amount AND Id < 100");
+  id = 0;
+  for (TCurrency v : values) {
+    SCOPED_TRACE(v.ToDecimalText());
+    ++id;
+    ASSERT_TRUE(t->LocateValues("Id", {I(id)}, {}));
+    EXPECT_EQ(t->FieldByName("Amount")->AsCurrency(), v);
+    EXPECT_EQ(t->FieldByName("Amount")->AsString(), CurrToStr(v));
+    EXPECT_EQ(t->FieldByName("Amount")->AsFloat(), v.ToDouble());
+    EXPECT_TRUE(t->LocateValues("Amount", {S(CurrToStr(v))}, {}));
+    EXPECT_EQ(t->FieldByName("Id")->AsInteger(), id);
+
+    find->Close();
+    find->ParamByName("Amount")->SetAsBCD(v);
+    EXPECT_EQ(find->ParamByName("Amount")->AsCurrency(), v);
+    find->Open();
+    EXPECT_EQ(Column(find, "Id"), std::vector<std::string>{std::to_string(id)});
+
+    insert->ParamByName("Id")->SetAsInteger(100 + id);
+    insert->ParamByName("Amount")->SetAsCurrency(v);
+    insert->ExecSQL();
+  }
+  t->Refresh();
+  for (int i = 1; i <= id; ++i) {
+    ASSERT_TRUE(t->LocateValues("Id", {I(100 + i)}, {}));
+    EXPECT_EQ(t->FieldByName("Amount")->AsCurrency(), values[i - 1]) << values[i - 1].ToDecimalText();
+  }
 }
 
 TEST_P(FieldsTest, ValuesSurviveAPostAndRead) {

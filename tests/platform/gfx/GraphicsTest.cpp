@@ -24,11 +24,14 @@ void P32(std::string& s, uint32_t v) {
   for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// A BMP file: info header with the given fields, palette and bits.
-std::string Bmp(int32_t w, int32_t h, uint16_t bpp, uint32_t compression, const std::vector<uint32_t>& palette,
-                const std::string& bits, uint16_t planes = 1, const std::string& masks = "") {
+// A BMP file: an info header of `headerSize` bytes (40 for the usual one;
+// the second family's may end after any field) with the given fields, then
+// the colour masks, the palette and the bits.
+std::string BmpOf(uint32_t headerSize, int32_t w, int32_t h, uint16_t bpp, uint32_t compression,
+                  const std::vector<uint32_t>& palette, const std::string& bits, uint16_t planes = 1,
+                  const std::string& masks = "") {
   std::string info;
-  P32(info, 40);
+  P32(info, headerSize);
   P32(info, static_cast<uint32_t>(w));
   P32(info, static_cast<uint32_t>(h));
   P16(info, planes);
@@ -39,6 +42,7 @@ std::string Bmp(int32_t w, int32_t h, uint16_t bpp, uint32_t compression, const 
   P32(info, 0);
   P32(info, static_cast<uint32_t>(palette.size()));
   P32(info, 0);
+  info.resize(headerSize, '\0');
   info += masks;
   for (uint32_t c : palette) P32(info, c);
   std::string f = "BM";
@@ -46,6 +50,11 @@ std::string Bmp(int32_t w, int32_t h, uint16_t bpp, uint32_t compression, const 
   P32(f, 0);
   P32(f, static_cast<uint32_t>(14 + info.size()));
   return f + info + bits;
+}
+
+std::string Bmp(int32_t w, int32_t h, uint16_t bpp, uint32_t compression, const std::vector<uint32_t>& palette,
+                const std::string& bits, uint16_t planes = 1, const std::string& masks = "") {
+  return BmpOf(40, w, h, bpp, compression, palette, bits, planes, masks);
 }
 
 std::unique_ptr<TBitmap> Load(const std::string& bytes) {
@@ -130,6 +139,47 @@ TEST(BitmapFile, ReadsCompressedTopDownAndBitFieldData) {
   P16(px, 0);
   auto d = Load(Bmp(1, 1, 16, 3, {}, px, 1, bf));
   EXPECT_EQ(PixelToRGB(d->Surface()->Pixel(0, 0)), clLime);
+}
+
+TEST(BitmapFile, ReadsTwoBitPalettesAndRle24OfTheSecondHeaderFamily) {
+  const std::vector<uint32_t> four = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  // 2 bits per pixel: indexes 0 1 2 3 | 2, rows padded to 4 bytes.
+  auto a = Load(Bmp(5, 1, 2, 0, four, std::string("\x1B\x80\x00\x00", 4)));
+  const TColor row[] = {clBlack, clRed, clLime, clBlue, clLime};
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(PixelToRGB(a->Surface()->Pixel(x, 0)), row[x]) << x;
+  EXPECT_EQ(a->PixelFormat(), pf4bit);  // and it writes back as 4 bits
+  EXPECT_TRUE(Load(Save(*a))->Surface()->SameContent(*a->Surface()));
+
+  // RLE24 in the 64-byte header: bottom row one blue pixel (a run), then an
+  // absolute run of lime, blue, red padded to a word; top row a run of 4 lime.
+  std::string rle24 = std::string("\x01\xFF\x00\x00", 4) +
+                      std::string("\x00\x03\x00\xFF\x00\xFF\x00\x00\x00\x00\xFF\x00", 12) +
+                      std::string("\x00\x00", 2) + std::string("\x04\x00\xFF\x00", 4) + std::string("\x00\x01", 2);
+  auto b = Load(BmpOf(64, 4, 2, 24, 4, {}, rle24));
+  const TColor bottom[] = {clBlue, clLime, clBlue, clRed};
+  for (int x = 0; x < 4; ++x) {
+    EXPECT_EQ(PixelToRGB(b->Surface()->Pixel(x, 1)), bottom[x]) << x;
+    EXPECT_EQ(PixelToRGB(b->Surface()->Pixel(x, 0)), clLime) << x;
+  }
+  EXPECT_EQ(b->PixelFormat(), pf24bit);
+
+  // The shortest header of that family ends after the depth; 2 bits again.
+  auto c = Load(BmpOf(16, 4, 1, 2, 0, four, std::string("\xE4\x00\x00\x00", 4)));
+  const TColor reversed[] = {clBlue, clLime, clRed, clBlack};
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(PixelToRGB(c->Surface()->Pixel(x, 0)), reversed[x]) << x;
+
+  // Compression 4 means RLE24 only in that family; its compression 3 is
+  // Huffman coding, not bit fields.
+  for (auto [bytes, reason] : {std::pair{Bmp(4, 2, 24, 4, {}, rle24), "compression 4"},
+                               std::pair{BmpOf(64, 4, 2, 8, 4, {}, rle24), "RLE24"},
+                               std::pair{BmpOf(64, 4, 1, 1, 3, {0, 0xFFFFFF}, std::string(8, '\0')), "Huffman"}}) {
+    try {
+      Load(bytes);
+      ADD_FAILURE() << reason;
+    } catch (const EInvalidGraphic& e) {
+      EXPECT_NE(e.Message().find(reason), std::string::npos) << e.Message();
+    }
+  }
 }
 
 TEST(BitmapFile, RejectsBadDataWithAReason) {

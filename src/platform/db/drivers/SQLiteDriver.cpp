@@ -38,7 +38,12 @@ struct TTypeName {
   const char* Name;
 };
 
+// The first name of a type is the one new tables get. BCD columns are made
+// as "DECIMAL BLOB": the engine then keeps each value as it is bound, so a
+// value that a double cannot hold (bound as its exact decimal text) is not
+// turned into a float; plain "DECIMAL" columns of older tables still read.
 const TTypeName kTypeNames[] = {
+    {ftBCD, "DECIMAL BLOB"},
     {ftString, "VARCHAR"},        {ftSmallint, "SMALLINT"},      {ftInteger, "INTEGER"},
     {ftWord, "WORD INTEGER"},     {ftBoolean, "BOOLEAN"},        {ftFloat, "FLOAT"},
     {ftCurrency, "MONEY REAL"},   {ftBCD, "DECIMAL"},            {ftDate, "DATE"},
