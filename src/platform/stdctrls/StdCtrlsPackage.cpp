@@ -10,6 +10,7 @@
 #include "platform/stdctrls/Buttons.h"
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/Mask.h"
 #include "platform/stdctrls/ScrollBox.h"
 #include "platform/stdctrls/Spin.h"
@@ -76,6 +77,13 @@ const std::vector<const TClassInfo*>& ModuleClasses<6>() {
   return classes;
 }
 
+template <>
+const std::vector<const TClassInfo*>& ModuleClasses<7>() {
+  static const std::vector<const TClassInfo*> classes = {&plat::TDrawGrid::StaticClass(),
+                                                         &plat::TStringGrid::StaticClass()};
+  return classes;
+}
+
 template <int Module>
 void StartUp() {
   for (const TClassInfo* cls : ModuleClasses<Module>()) plat::RegisterClass(*cls);
@@ -90,7 +98,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"StdCtrls", &StartUp<0>, &ShutDown<0>}, {"ExtCtrls", &StartUp<1>, &ShutDown<1>},
     {"Buttons", &StartUp<2>, &ShutDown<2>},  {"Mask", &StartUp<3>, &ShutDown<3>},
     {"ComCtrls", &StartUp<4>, &ShutDown<4>}, {"Spin", &StartUp<5>, &ShutDown<5>},
-    {"ScrollBox", &StartUp<6>, &ShutDown<6>},
+    {"ScrollBox", &StartUp<6>, &ShutDown<6>}, {"Grids", &StartUp<7>, &ShutDown<7>},
 };
 
 constexpr plat::TPackageInfo kPackage = {
