@@ -12,9 +12,12 @@
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/Mask.h"
+#include "platform/stdctrls/Notebook.h"
 #include "platform/stdctrls/ScrollBox.h"
 #include "platform/stdctrls/Spin.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/stdctrls/TabNotBk.h"
+#include "platform/stdctrls/Tabs.h"
 
 namespace {
 
@@ -84,6 +87,14 @@ const std::vector<const TClassInfo*>& ModuleClasses<7>() {
   return classes;
 }
 
+template <>
+const std::vector<const TClassInfo*>& ModuleClasses<8>() {
+  static const std::vector<const TClassInfo*> classes = {
+      &plat::TNotebook::StaticClass(), &plat::TPage::StaticClass(), &plat::TTabSet::StaticClass(),
+      &plat::TTabbedNotebook::StaticClass(), &plat::TTabPage::StaticClass()};
+  return classes;
+}
+
 template <int Module>
 void StartUp() {
   for (const TClassInfo* cls : ModuleClasses<Module>()) plat::RegisterClass(*cls);
@@ -99,6 +110,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Buttons", &StartUp<2>, &ShutDown<2>},  {"Mask", &StartUp<3>, &ShutDown<3>},
     {"ComCtrls", &StartUp<4>, &ShutDown<4>}, {"Spin", &StartUp<5>, &ShutDown<5>},
     {"ScrollBox", &StartUp<6>, &ShutDown<6>}, {"Grids", &StartUp<7>, &ShutDown<7>},
+    {"Notebooks", &StartUp<8>, &ShutDown<8>},
 };
 
 constexpr plat::TPackageInfo kPackage = {
