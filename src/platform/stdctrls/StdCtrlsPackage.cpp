@@ -13,11 +13,13 @@
 #include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/Mask.h"
 #include "platform/stdctrls/Notebook.h"
+#include "platform/stdctrls/Outline.h"
 #include "platform/stdctrls/ScrollBox.h"
 #include "platform/stdctrls/Spin.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/stdctrls/TabNotBk.h"
 #include "platform/stdctrls/Tabs.h"
+#include "platform/stdctrls/TreeView.h"
 
 namespace {
 
@@ -95,6 +97,13 @@ const std::vector<const TClassInfo*>& ModuleClasses<8>() {
   return classes;
 }
 
+template <>
+const std::vector<const TClassInfo*>& ModuleClasses<9>() {
+  static const std::vector<const TClassInfo*> classes = {&plat::TOutline::StaticClass(),
+                                                         &plat::TTreeView::StaticClass()};
+  return classes;
+}
+
 template <int Module>
 void StartUp() {
   for (const TClassInfo* cls : ModuleClasses<Module>()) plat::RegisterClass(*cls);
@@ -110,7 +119,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Buttons", &StartUp<2>, &ShutDown<2>},  {"Mask", &StartUp<3>, &ShutDown<3>},
     {"ComCtrls", &StartUp<4>, &ShutDown<4>}, {"Spin", &StartUp<5>, &ShutDown<5>},
     {"ScrollBox", &StartUp<6>, &ShutDown<6>}, {"Grids", &StartUp<7>, &ShutDown<7>},
-    {"Notebooks", &StartUp<8>, &ShutDown<8>},
+    {"Notebooks", &StartUp<8>, &ShutDown<8>}, {"Outlines", &StartUp<9>, &ShutDown<9>},
 };
 
 constexpr plat::TPackageInfo kPackage = {
