@@ -6,38 +6,13 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/stdctrls/FolderGlyphs.h"
+
 namespace plat {
 
 namespace {
 
 constexpr int32_t kGlyphSlot = 16;
-
-// The folder and page pictures an outline starts with (fuchsia is transparent).
-std::unique_ptr<TBitmap> MakePicture(int kind) {
-  auto bmp = std::make_unique<TBitmap>(16, 16);
-  TCanvas& c = *bmp->Canvas();
-  c.Brush()->SetColor(clFuchsia);
-  c.FillRect({0, 0, 16, 16});
-  c.Pen()->SetColor(clBlack);
-  if (kind == 2) {  // a leaf: a page with a folded corner
-    c.Brush()->SetColor(clWhite);
-    c.Polygon({{3, 1}, {10, 1}, {13, 4}, {13, 14}, {3, 14}});
-    c.MoveTo(10, 1);
-    c.LineTo(10, 4);
-    c.LineTo(13, 4);
-  } else if (kind == 1) {  // closed folder
-    c.Brush()->SetColor(clYellow);
-    c.Polygon({{1, 4}, {6, 4}, {7, 5}, {14, 5}, {14, 13}, {1, 13}});
-  } else {  // open folder: the front leaf tilted
-    c.Brush()->SetColor(clOlive);
-    c.Polygon({{1, 3}, {6, 3}, {7, 4}, {13, 4}, {13, 13}, {1, 13}});
-    c.Brush()->SetColor(clYellow);
-    c.Polygon({{1, 13}, {4, 7}, {15, 7}, {13, 13}});
-  }
-  bmp->SetTransparentColor(clFuchsia);
-  bmp->SetTransparent(true);
-  return bmp;
-}
 
 std::unique_ptr<TBitmap> MakePlusMinus(bool plus) {
   auto bmp = std::make_unique<TBitmap>(9, 9);
@@ -196,9 +171,9 @@ std::string TOutlineNode::FullPath() const {
 TCustomOutline::TCustomOutline(TComponent* owner)
     : TCustomGrid(owner), fRoot(std::make_unique<TOutlineNode>(this, nullptr)),
       fLines(std::make_unique<TOutlineStrings>(this)) {
-  fPictures[0] = MakePicture(0);
-  fPictures[1] = MakePicture(1);
-  fPictures[2] = MakePicture(2);
+  fPictures[0] = MakeFolderGlyph(fgOpenFolder);
+  fPictures[1] = MakeFolderGlyph(fgClosedFolder);
+  fPictures[2] = MakeFolderGlyph(fgPage);
   fPictures[3] = MakePlusMinus(true);
   fPictures[4] = MakePlusMinus(false);
   SetFixedCols(0);

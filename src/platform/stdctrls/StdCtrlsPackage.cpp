@@ -10,6 +10,7 @@
 #include "platform/stdctrls/Buttons.h"
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/FileCtrl.h"
 #include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/Mask.h"
 #include "platform/stdctrls/Notebook.h"
@@ -104,6 +105,14 @@ const std::vector<const TClassInfo*>& ModuleClasses<9>() {
   return classes;
 }
 
+template <>
+const std::vector<const TClassInfo*>& ModuleClasses<10>() {
+  static const std::vector<const TClassInfo*> classes = {
+      &plat::TDirectoryListBox::StaticClass(), &plat::TDriveComboBox::StaticClass(),
+      &plat::TFileListBox::StaticClass(), &plat::TFilterComboBox::StaticClass()};
+  return classes;
+}
+
 template <int Module>
 void StartUp() {
   for (const TClassInfo* cls : ModuleClasses<Module>()) plat::RegisterClass(*cls);
@@ -120,6 +129,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"ComCtrls", &StartUp<4>, &ShutDown<4>}, {"Spin", &StartUp<5>, &ShutDown<5>},
     {"ScrollBox", &StartUp<6>, &ShutDown<6>}, {"Grids", &StartUp<7>, &ShutDown<7>},
     {"Notebooks", &StartUp<8>, &ShutDown<8>}, {"Outlines", &StartUp<9>, &ShutDown<9>},
+    {"FileCtrl", &StartUp<10>, &ShutDown<10>},
 };
 
 constexpr plat::TPackageInfo kPackage = {
