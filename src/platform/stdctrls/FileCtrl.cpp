@@ -16,57 +16,56 @@ namespace fs = std::filesystem;
 
 namespace plat {
 
+namespace {
+
+// What the two file list boxes and the two combo boxes publish alike.
+const char* const kListLooks[] = {"Align", "Color", "Ctl3D", "DragCursor", "DragMode", "Enabled", "Font",
+                                  "IntegralHeight", "ItemHeight", "ParentColor", "ParentCtl3D", "ParentFont",
+                                  "ParentShowHint", "PopupMenu", "ShowHint", "TabOrder", "TabStop", "Visible"};
+const char* const kListEvents[] = {"OnClick", "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag",
+                                   "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp",
+                                   "OnMouseDown", "OnMouseMove", "OnMouseUp"};
+const char* const kComboLooks[] = {"Color", "Ctl3D", "DragMode", "DragCursor", "Enabled", "Font", "ParentColor",
+                                   "ParentCtl3D", "ParentFont", "ParentShowHint", "PopupMenu", "ShowHint",
+                                   "TabOrder", "TabStop", "Visible"};
+const char* const kComboEvents[] = {"OnChange", "OnClick", "OnDblClick", "OnDragDrop", "OnDragOver", "OnDropDown",
+                                    "OnEndDrag", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp"};
+
+}  // namespace
+
 KIV_BEGIN_CLASS(TDirectoryListBox)
-  for (const char* name : {"Align", "Color", "Ctl3D", "DragCursor", "DragMode", "Enabled", "Font", "IntegralHeight",
-                           "ItemHeight", "ParentColor", "ParentCtl3D", "ParentFont", "ParentShowHint", "PopupMenu",
-                           "ShowHint", "TabOrder", "TabStop", "Visible"})
-    b.Publish(name);
+  for (const char* name : kListLooks) b.Publish(name);
   b.Prop("Directory", &TDirectoryListBox::Directory, &TDirectoryListBox::SetDirectory).Stored(false);
   b.Prop("DirLabel", &TDirectoryListBox::DirLabel, &TDirectoryListBox::SetDirLabel);
   b.Prop("FileList", &TDirectoryListBox::FileList, &TDirectoryListBox::SetFileList);
   b.Prop("OnChange", &TDirectoryListBox::OnChange, &TDirectoryListBox::SetOnChange);
-  for (const char* name : {"OnClick", "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnEnter", "OnExit",
-                           "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseMove", "OnMouseUp"})
-    b.Publish(name);
+  for (const char* name : kListEvents) b.Publish(name);
 KIV_END_CLASS
 
 KIV_BEGIN_CLASS(TDriveComboBox)
-  for (const char* name : {"Color", "Ctl3D", "DragMode", "DragCursor", "Enabled", "Font", "ParentColor",
-                           "ParentCtl3D", "ParentFont", "ParentShowHint", "PopupMenu", "ShowHint", "TabOrder",
-                           "TabStop", "Visible"})
-    b.Publish(name);
+  for (const char* name : kComboLooks) b.Publish(name);
   b.Prop("DirList", &TDriveComboBox::DirList, &TDriveComboBox::SetDirList);
   b.Prop("TextCase", &TDriveComboBox::TextCase, &TDriveComboBox::SetTextCase).Default(tcLowerCase);
-  for (const char* name : {"OnChange", "OnClick", "OnDblClick", "OnDragDrop", "OnDragOver", "OnDropDown",
-                           "OnEndDrag", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp"})
-    b.Publish(name);
+  for (const char* name : kComboEvents) b.Publish(name);
 KIV_END_CLASS
 
 KIV_BEGIN_CLASS(TFileListBox)
-  for (const char* name : {"Align", "Color", "Ctl3D", "DragCursor", "DragMode", "Enabled", "ExtendedSelect", "Font",
-                           "IntegralHeight", "ItemHeight", "MultiSelect", "ParentColor", "ParentCtl3D", "ParentFont",
-                           "ParentShowHint", "PopupMenu", "ShowHint", "TabOrder", "TabStop", "Visible"})
-    b.Publish(name);
+  for (const char* name : kListLooks) b.Publish(name);
+  b.Publish("ExtendedSelect");
+  b.Publish("MultiSelect");
   b.Prop("FileEdit", &TFileListBox::FileEdit, &TFileListBox::SetFileEdit);
   b.Prop("FileType", &TFileListBox::FileType, &TFileListBox::SetFileType).Default(TFileType{ftNormal});
   b.Prop("Mask", &TFileListBox::Mask, &TFileListBox::SetMask);
   b.Prop("ShowGlyphs", &TFileListBox::ShowGlyphs, &TFileListBox::SetShowGlyphs).Default(false);
   b.Prop("OnChange", &TFileListBox::OnChange, &TFileListBox::SetOnChange);
-  for (const char* name : {"OnClick", "OnDblClick", "OnDragDrop", "OnDragOver", "OnEndDrag", "OnEnter", "OnExit",
-                           "OnKeyDown", "OnKeyPress", "OnKeyUp", "OnMouseDown", "OnMouseMove", "OnMouseUp"})
-    b.Publish(name);
+  for (const char* name : kListEvents) b.Publish(name);
 KIV_END_CLASS
 
 KIV_BEGIN_CLASS(TFilterComboBox)
-  for (const char* name : {"Color", "Ctl3D", "DragMode", "DragCursor", "Enabled", "Font", "ParentColor",
-                           "ParentCtl3D", "ParentFont", "ParentShowHint", "PopupMenu", "ShowHint", "TabOrder",
-                           "TabStop", "Visible"})
-    b.Publish(name);
+  for (const char* name : kComboLooks) b.Publish(name);
   b.Prop("FileList", &TFilterComboBox::FileList, &TFilterComboBox::SetFileList);
   b.Prop("Filter", &TFilterComboBox::Filter, &TFilterComboBox::SetFilter);
-  for (const char* name : {"OnChange", "OnClick", "OnDblClick", "OnDragDrop", "OnDragOver", "OnDropDown",
-                           "OnEndDrag", "OnEnter", "OnExit", "OnKeyDown", "OnKeyPress", "OnKeyUp"})
-    b.Publish(name);
+  for (const char* name : kComboEvents) b.Publish(name);
 KIV_END_CLASS
 
 namespace {
@@ -74,6 +73,16 @@ namespace {
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
+}
+
+// Points a link at `value`, moving the free notification; false when it already did.
+template <class T>
+bool Relink(TComponent* self, T*& field, T* value) {
+  if (value == field) return false;
+  if (field != nullptr) field->RemoveFreeNotification(self);
+  field = value;
+  if (value != nullptr) value->FreeNotification(self);
+  return true;
 }
 
 bool LessNoCase(const std::string& a, const std::string& b) {
@@ -308,23 +317,11 @@ void TDirectoryListBox::KeyPress(char32_t& key) {
 }
 
 void TDirectoryListBox::SetDirLabel(TLabel* value) {
-  if (value == fDirLabel) return;
-  if (fDirLabel != nullptr) fDirLabel->RemoveFreeNotification(this);
-  fDirLabel = value;
-  if (value != nullptr) {
-    value->FreeNotification(this);
-    value->SetCaption(fDirectory);
-  }
+  if (Relink(this, fDirLabel, value) && value != nullptr) value->SetCaption(fDirectory);
 }
 
 void TDirectoryListBox::SetFileList(TFileListBox* value) {
-  if (value == fFileList) return;
-  if (fFileList != nullptr) fFileList->RemoveFreeNotification(this);
-  fFileList = value;
-  if (value != nullptr) {
-    value->FreeNotification(this);
-    value->SetDirectory(fDirectory);
-  }
+  if (Relink(this, fFileList, value) && value != nullptr) value->SetDirectory(fDirectory);
 }
 
 void TDirectoryListBox::Notification(TComponent* component, TOperation operation) {
@@ -388,10 +385,7 @@ void TDriveComboBox::Change() {
 }
 
 void TDriveComboBox::SetDirList(TDirectoryListBox* value) {
-  if (value == fDirList) return;
-  if (fDirList != nullptr) fDirList->RemoveFreeNotification(this);
-  fDirList = value;
-  if (value != nullptr) value->FreeNotification(this);
+  Relink(this, fDirList, value);
 }
 
 void TDriveComboBox::Notification(TComponent* component, TOperation operation) {
@@ -545,13 +539,7 @@ void TFileListBox::Change() {
 }
 
 void TFileListBox::SetFileEdit(TEdit* value) {
-  if (value == fFileEdit) return;
-  if (fFileEdit != nullptr) fFileEdit->RemoveFreeNotification(this);
-  fFileEdit = value;
-  if (value != nullptr) {
-    value->FreeNotification(this);
-    value->SetText(fMask);
-  }
+  if (Relink(this, fFileEdit, value) && value != nullptr) value->SetText(fMask);
 }
 
 void TFileListBox::Notification(TComponent* component, TOperation operation) {
@@ -625,13 +613,7 @@ std::string TFilterComboBox::Mask() const {
 }
 
 void TFilterComboBox::SetFileList(TFileListBox* value) {
-  if (value == fFileList) return;
-  if (fFileList != nullptr) fFileList->RemoveFreeNotification(this);
-  fFileList = value;
-  if (value != nullptr) {
-    value->FreeNotification(this);
-    value->SetMask(Mask());
-  }
+  if (Relink(this, fFileList, value) && value != nullptr) value->SetMask(Mask());
 }
 
 void TFilterComboBox::Change() {
