@@ -389,6 +389,16 @@ TEST_F(GridTest, ScrollBarsStepPageAndTrackOnAScaleForAMillionRows) {
   EXPECT_EQ(grid->TopRow(), 1000000 - page);
   SendMessage(h, WM_VSCROLL, SB_TOP, 0);
   EXPECT_EQ(grid->TopRow(), 1);
+  // The bar itself: its lower arrow steps a line, the track under the thumb a page.
+  TPoint arrow = input::ScreenPoint(grid, grid->ClientWidth() + 8, grid->ClientHeight() - 8);
+  Clock().Advance(1000);
+  input::Click(arrow.X, arrow.Y);
+  EXPECT_EQ(grid->TopRow(), 2);
+  TPoint track = input::ScreenPoint(grid, grid->ClientWidth() + 8, grid->ClientHeight() - 40);
+  Clock().Advance(1000);
+  input::Click(track.X, track.Y);
+  EXPECT_EQ(grid->TopRow(), 2 + page);
+  SendMessage(h, WM_VSCROLL, SB_TOP, 0);
   // The wheel moves the current row.
   input::MoveOver(grid);
   input::Wheel(-120);
