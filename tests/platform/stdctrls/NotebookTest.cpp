@@ -255,3 +255,14 @@ TEST_F(NotebookTest, TabbedNotebookTurnsPagesByTabAndCtrlTabThroughOnChange) {
   ASSERT_NE(edit2, nullptr);
   EXPECT_EQ(edit2->Parent(), book2->PageControl(1));
 }
+
+TEST_F(NotebookTest, ControlsWithoutAParentWindowStillTakeTheirIndexes) {
+  TTabSet tabs(nullptr);
+  tabs.Tabs()->SetText("One\r\nTwo\r\n");
+  tabs.SetTabIndex(1);
+  EXPECT_EQ(tabs.TabIndex(), 1);
+  TTabbedNotebook book(nullptr);
+  book.Pages()->SetText("A\r\nB\r\n");
+  book.SetPageIndex(1);
+  EXPECT_EQ(book.ActivePage(), "B");
+}
