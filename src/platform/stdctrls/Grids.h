@@ -365,31 +365,8 @@ public:
   using TCustomGrid::MouseCoord;
 };
 
-class TStringGrid;
-
-// One column or row of a string grid seen as a string list. Its count is
-// the grid's RowCount (ColCount); items cannot be inserted or deleted.
-class TStringGridStrings : public TStrings {
-  KIV_CLASS(TStringGridStrings, TStrings)
-public:
-  TStringGridStrings(TStringGrid* grid, bool isCol, int32_t index) : fGrid(grid), fIsCol(isCol), fIndex(index) {}
-  int Count() const override;
-  int Add(const std::string& s) override;
-  void Insert(int index, const std::string& s) override;
-  void Delete(int index) override;
-  void Clear() override;
-
-protected:
-  std::string Get(int index) const override;
-  void Put(int index, const std::string& s) override;
-  TObject* GetObject(int index) const override;
-  void PutObject(int index, TObject* object) override;
-
-private:
-  TStringGrid* fGrid;
-  bool fIsCol;
-  int32_t fIndex;
-};
+// One column or row of a string grid seen as a string list (GridsString.cpp).
+class TStringGridStrings;
 
 // A grid that keeps a text and an object per cell. Cells are stored only
 // once written, so a large empty grid costs nothing per cell.
