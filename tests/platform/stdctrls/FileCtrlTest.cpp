@@ -107,6 +107,16 @@ TEST_F(FileCtrlTest, DirectoryListShowsThePathAndSubfoldersAndOpensThemByMouseAn
     EXPECT_FALSE(files->ReadError().empty());
     EXPECT_EQ(files->Items()->Count(), 0);
   }
+  // A folder that goes away under the list: reading it again keeps the path and says why.
+  fs::create_directories(fRoot + "/gone");
+  dirs->SetDirectory(fRoot + "/gone");
+  fs::remove(fRoot + "/gone");
+  dirs->Update();
+  files->Update();
+  EXPECT_EQ(ItemsOf(dirs->Items()), (std::vector<std::string>{fRoot, "gone"}));
+  EXPECT_NE(dirs->ReadError().find("Cannot read folder " + fRoot + "/gone: "), std::string::npos);
+  EXPECT_NE(files->ReadError().find("Cannot read folder " + fRoot + "/gone: "), std::string::npos);
+  EXPECT_EQ(files->Items()->Count(), 0);
   dirs->SetDirectory(fRoot);
   EXPECT_TRUE(dirs->ReadError().empty());
 }
