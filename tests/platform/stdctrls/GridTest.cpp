@@ -507,3 +507,41 @@ TEST_F(GridTest, AHugeGridStreamsInWithoutACostPerCell) {
   EXPECT_EQ(grid->StoredCellCount(), 0u);
   EXPECT_EQ(ComponentToText(form).find("ColWidths"), std::string::npos);
 }
+
+TEST_F(GridTest, AGridFreedFromItsOwnEventsStopsCleanly) {
+  // Each event frees the grid in the middle of the grid's own work; the
+  // sanitizers see any use of the freed grid.
+  struct Case {
+    const char* What;
+    std::function<void(TStringGrid*)> Arm;
+    std::function<void(TStringGrid*)> Fire;
+  };
+  const Case cases[] = {
+      {"OnSelectCell by key",
+       [](TStringGrid* g) { g->SetOnSelectCell([g](TObject*, int32_t, int32_t, bool&) { delete g; }); },
+       [](TStringGrid*) { input::PressKey(VK_DOWN); }},
+      {"OnTopLeftChanged by the bar",
+       [](TStringGrid* g) { g->SetOnTopLeftChanged([g](TObject*) { delete g; }); },
+       [](TStringGrid* g) { SendMessage(g->Handle(), WM_VSCROLL, SB_LINEDOWN, 0); }},
+      {"OnSetEditText while typing",
+       [](TStringGrid* g) {
+         g->SetOptions(g->Options() + goEditing);
+         g->SetOnSetEditText([g](TObject*, int32_t, int32_t, const std::string&) { delete g; });
+       },
+       [](TStringGrid*) { input::TypeText("x"); }},
+      {"OnDrawCell",
+       [](TStringGrid* g) { g->SetOnDrawCell([g](TObject*, int32_t, int32_t, TRect, TGridDrawState) { delete g; }); },
+       [](TStringGrid* g) { g->Invalidate(); }},
+      {"OnColumnMoved",
+       [](TStringGrid* g) { g->SetOnColumnMoved([g](TObject*, int32_t, int32_t) { delete g; }); },
+       [](TStringGrid* g) { g->MoveColumn(1, 2); }},
+  };
+  for (const Case& c : cases) {
+    TStringGrid* grid = NewGrid(5, 50);
+    TForm* form = static_cast<TForm*>(GetParentForm(grid));
+    c.Arm(grid);
+    c.Fire(grid);
+    input::Settle();
+    EXPECT_EQ(form->ComponentCount(), 0) << c.What;
+  }
+}
