@@ -10,10 +10,17 @@
 #include "platform/stdctrls/Buttons.h"
 #include "platform/stdctrls/ComCtrls.h"
 #include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/FileCtrl.h"
+#include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/Mask.h"
+#include "platform/stdctrls/Notebook.h"
+#include "platform/stdctrls/Outline.h"
 #include "platform/stdctrls/ScrollBox.h"
 #include "platform/stdctrls/Spin.h"
 #include "platform/stdctrls/StdCtrls.h"
+#include "platform/stdctrls/TabNotBk.h"
+#include "platform/stdctrls/Tabs.h"
+#include "platform/stdctrls/TreeView.h"
 
 namespace {
 
@@ -76,6 +83,36 @@ const std::vector<const TClassInfo*>& ModuleClasses<6>() {
   return classes;
 }
 
+template <>
+const std::vector<const TClassInfo*>& ModuleClasses<7>() {
+  static const std::vector<const TClassInfo*> classes = {&plat::TDrawGrid::StaticClass(),
+                                                         &plat::TStringGrid::StaticClass()};
+  return classes;
+}
+
+template <>
+const std::vector<const TClassInfo*>& ModuleClasses<8>() {
+  static const std::vector<const TClassInfo*> classes = {
+      &plat::TNotebook::StaticClass(), &plat::TPage::StaticClass(), &plat::TTabSet::StaticClass(),
+      &plat::TTabbedNotebook::StaticClass(), &plat::TTabPage::StaticClass()};
+  return classes;
+}
+
+template <>
+const std::vector<const TClassInfo*>& ModuleClasses<9>() {
+  static const std::vector<const TClassInfo*> classes = {&plat::TOutline::StaticClass(),
+                                                         &plat::TTreeView::StaticClass()};
+  return classes;
+}
+
+template <>
+const std::vector<const TClassInfo*>& ModuleClasses<10>() {
+  static const std::vector<const TClassInfo*> classes = {
+      &plat::TDirectoryListBox::StaticClass(), &plat::TDriveComboBox::StaticClass(),
+      &plat::TFileListBox::StaticClass(), &plat::TFilterComboBox::StaticClass()};
+  return classes;
+}
+
 template <int Module>
 void StartUp() {
   for (const TClassInfo* cls : ModuleClasses<Module>()) plat::RegisterClass(*cls);
@@ -90,7 +127,9 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"StdCtrls", &StartUp<0>, &ShutDown<0>}, {"ExtCtrls", &StartUp<1>, &ShutDown<1>},
     {"Buttons", &StartUp<2>, &ShutDown<2>},  {"Mask", &StartUp<3>, &ShutDown<3>},
     {"ComCtrls", &StartUp<4>, &ShutDown<4>}, {"Spin", &StartUp<5>, &ShutDown<5>},
-    {"ScrollBox", &StartUp<6>, &ShutDown<6>},
+    {"ScrollBox", &StartUp<6>, &ShutDown<6>}, {"Grids", &StartUp<7>, &ShutDown<7>},
+    {"Notebooks", &StartUp<8>, &ShutDown<8>}, {"Outlines", &StartUp<9>, &ShutDown<9>},
+    {"FileCtrl", &StartUp<10>, &ShutDown<10>},
 };
 
 constexpr plat::TPackageInfo kPackage = {
