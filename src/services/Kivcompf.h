@@ -189,12 +189,12 @@ public:
 
 protected:
   bool DoProcessMessage(plat::TMessage& message) override;
+
+private:
   // Sets the form's current bounds again, so that the window manager checks
   // them against the limits (when not designing, the form has a window and
   // the sizer is enabled).
-  virtual void UpdateFormBounds();
-
-private:
+  void UpdateFormBounds();
   // The setters of one pair; `current` reads the form's matching bound.
   void SetMax(int32_t& max, int32_t min, int32_t value, int32_t current);
   void SetMin(int32_t& min, int32_t max, int32_t value, int32_t current);
