@@ -82,7 +82,10 @@ TForm* CreateFormSaverGallery(TComponent* owner) {
   saver->SetOnRestore([restored](TObject* sender) {
     restored->SetCaption(RestoredText(static_cast<kiv::TFormSaver*>(sender)));
   });
-  saver->SetOnSave([saved](TObject*) { saved->SetCaption("Saved just now to " + std::string(kIniFile)); });
+  saver->SetOnSave([form, saved](TObject*) {
+    // The save as the page closes comes after its labels are gone.
+    if (!form->Destroyed()) saved->SetCaption("Saved just now to " + std::string(kIniFile));
+  });
 
   auto* saveNow = new TButton(form);
   saveNow->SetName("SaveButton");
