@@ -341,13 +341,10 @@ void TFormSizer::UpdateFormBounds() {
   Form()->SetBounds(FormLeft(), FormTop(), FormWidth(), FormHeight());
 }
 
-void TFormSizer::SetMinBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+void TFormSizer::Batch(const std::function<void()>& setLimits) {
   fBatch = true;
   fUpdatePending = false;
-  SetLeftMin(left);
-  SetTopMin(top);
-  SetWidthMin(width);
-  SetHeightMin(height);
+  setLimits();
   fBatch = false;
   if (fUpdatePending) {
     fUpdatePending = false;
@@ -355,18 +352,22 @@ void TFormSizer::SetMinBounds(int32_t left, int32_t top, int32_t width, int32_t 
   }
 }
 
+void TFormSizer::SetMinBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  Batch([&] {
+    SetLeftMin(left);
+    SetTopMin(top);
+    SetWidthMin(width);
+    SetHeightMin(height);
+  });
+}
+
 void TFormSizer::SetMaxBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
-  fBatch = true;
-  fUpdatePending = false;
-  SetLeftMax(left);
-  SetTopMax(top);
-  SetWidthMax(width);
-  SetHeightMax(height);
-  fBatch = false;
-  if (fUpdatePending) {
-    fUpdatePending = false;
-    UpdateFormBounds();
-  }
+  Batch([&] {
+    SetLeftMax(left);
+    SetTopMax(top);
+    SetWidthMax(width);
+    SetHeightMax(height);
+  });
 }
 
 bool TFormSizer::DoProcessMessage(TMessage& message) {

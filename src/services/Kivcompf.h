@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -199,6 +200,8 @@ private:
   void SetMax(int32_t& max, int32_t min, int32_t value, int32_t current);
   void SetMin(int32_t& min, int32_t max, int32_t value, int32_t current);
   void RequestUpdate();
+  // Runs the setters with updates held back, then does at most one.
+  void Batch(const std::function<void()>& setLimits);
   bool IsMDIChild() const;
   int32_t FormLeft() const;
   int32_t FormTop() const;
