@@ -40,7 +40,7 @@ const char* StateName(TWindowState state) {
 std::string RestoredText(kiv::TFormSaver* saver) {
   TForm* form = static_cast<TForm*>(saver->Form());
   if (!saver->IniFile()->SectionExists(saver->SectionName()))
-    return "Nothing stored yet in " + std::string(kIniFile) + ": the page keeps its own place (saved when it closes)";
+    return "Nothing stored yet in " + std::string(kIniFile) + " (it is written when the page closes)";
   return "Restored from " + std::string(kIniFile) + ": left " + std::to_string(form->Left()) + ", top " +
          std::to_string(form->Top()) + ", " + std::to_string(form->Width()) + " x " + std::to_string(form->Height()) +
          ", " + StateName(form->WindowState()) + ", font " + form->Font()->Name() + " " +
