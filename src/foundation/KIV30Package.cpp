@@ -13,6 +13,8 @@ namespace kiv {
 // brings a step declares it here and names it in its row below.
 void KivbtnStartUp();
 void KivbtnShutDown();
+void KivcompfStartUp();
+void KivcompfShutDown();
 void KivcurlbStartUp();
 void KivcurlbShutDown();
 void KivlabelStartUp();
@@ -53,7 +55,8 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivexcep", nullptr, nullptr},
     // start-up: loads the word "and" (16235) and registers TCurrencyLabel; shut-down undoes both
     {"Kivcurlb", &kiv::KivcurlbStartUp, &kiv::KivcurlbShutDown},
-    {"Kivcompf", nullptr, nullptr},
+    // start-up: registers TFormSaver, TFormMessageHook and TFormSizer for streaming
+    {"Kivcompf", &kiv::KivcompfStartUp, &kiv::KivcompfShutDown},
     {"Stopwtch", nullptr, nullptr},
 };
 

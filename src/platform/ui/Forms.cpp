@@ -94,6 +94,7 @@ KIV_BEGIN_CLASS(TCustomForm)
   b.Message(WM_NCLBUTTONDOWN, &TCustomForm::WMNCLButtonDown);
   b.Message(WM_MOUSEACTIVATE, &TCustomForm::WMMouseActivate);
   b.Message(WM_DESTROY, &TCustomForm::WMDestroy);
+  b.Message(WM_SIZE, &TCustomForm::WMSize);
   b.Message(CM_ACTIVATE, &TCustomForm::CMActivate);
   b.Message(CM_DEACTIVATE, &TCustomForm::CMDeactivate);
   b.Message(CM_DIALOGKEY, &TCustomForm::CMDialogKey);
@@ -702,6 +703,20 @@ TWindowState TCustomForm::WindowState() const {
     return wsNormal;
   }
   return fWindowState;
+}
+
+void TCustomForm::WMSize(TWMSize& message) {
+  // The state follows the window's while the form shows (the person may
+  // maximize or restore it), so it is still right once the window is gone.
+  if (!Designing() && Showing()) {
+    if (message.SizeType() == SIZE_MAXIMIZED)
+      fWindowState = wsMaximized;
+    else if (message.SizeType() == SIZE_MINIMIZED)
+      fWindowState = wsMinimized;
+    else if (message.SizeType() == SIZE_RESTORED)
+      fWindowState = wsNormal;
+  }
+  DispatchInherited(TCustomForm::StaticClass(), message);
 }
 
 void TCustomForm::SetWindowState(TWindowState value) {

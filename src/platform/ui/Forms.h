@@ -303,6 +303,7 @@ protected:
   void WMNCLButtonDown(TWMNCHitMessage& message);
   void WMMouseActivate(TMessage& message);
   void WMDestroy(TMessage& message);
+  void WMSize(TWMSize& message);
   void CMActivate(TMessage& message);
   void CMDeactivate(TMessage& message);
   void CMDialogKey(TWMKey& message);

@@ -394,6 +394,25 @@ void DeallocateHWnd(HWND window) {
   DestroyWindow(window);
 }
 
+namespace {
+
+// The limits proposed to a window before WM_GETMINMAXINFO lets it change
+// them: maximized over `area` (the screen, or the parent's client area) with
+// the frame just outside it and the caption inside, and the tracking limits.
+TMinMaxInfo ProposedMinMaxInfo(const Window& w, const TRect& area) {
+  TRect screen = Backend().ScreenRect();
+  TRect in = Insets(w);
+  TMinMaxInfo info;
+  info.ptMaxSize = {area.Width() + in.Left + in.Right, area.Height() + in.Left + in.Bottom};
+  info.ptMaxPosition = {area.Left - in.Left, area.Top - in.Left};
+  info.ptMinTrackSize = {(w.Style & WS_CAPTION) == WS_CAPTION ? 112 : 0,
+                         (w.Style & WS_CAPTION) == WS_CAPTION ? in.Top + in.Bottom : 0};
+  info.ptMaxTrackSize = {screen.Width() + 2 * in.Left + 8, screen.Height() + in.Top + in.Bottom + 8};
+  return info;
+}
+
+}  // namespace
+
 LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam) {
   WindowPtr w = Find(window);
   if (!w) return 0;
@@ -530,14 +549,7 @@ LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lPara
     case WM_WINDOWPOSCHANGING: {
       auto* pos = reinterpret_cast<TWindowPos*>(lParam);
       if (pos && !(pos->flags & SWP_NOSIZE) && w->TopLevel()) {
-        TRect screen = Backend().ScreenRect();
-        TRect in = Insets(*w);
-        TMinMaxInfo info;
-        info.ptMaxSize = {screen.Width() + in.Left + in.Right, screen.Height() + in.Top + in.Bottom};
-        info.ptMaxPosition = {-in.Left, -in.Top};
-        info.ptMinTrackSize = {(w->Style & WS_CAPTION) == WS_CAPTION ? 112 : 0,
-                               (w->Style & WS_CAPTION) == WS_CAPTION ? in.Top + in.Bottom : 0};
-        info.ptMaxTrackSize = {screen.Width() + 2 * in.Left + 8, screen.Height() + in.Top + in.Bottom + 8};
+        TMinMaxInfo info = ProposedMinMaxInfo(*w, Backend().ScreenRect());
         SendMessage(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
         pos->cx = std::clamp(pos->cx, info.ptMinTrackSize.x, std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
         pos->cy = std::clamp(pos->cy, info.ptMinTrackSize.y, std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
@@ -1062,7 +1074,6 @@ bool ShowWindow(HWND window, int command) {
       w->Style = (w->Style | WS_MAXIMIZE) & ~WS_MINIMIZE;
       if (w->Mirrored && s.Backend && !s.FromBackend) s.Backend->SetWindowState(window, kWindowMaximized);
       TRect area;
-      TRect in = Insets(*w);
       if (w->Child()) {
         GetClientRect(w->Parent, area);
       } else {
@@ -1073,10 +1084,15 @@ bool ShowWindow(HWND window, int command) {
         w->Style |= WS_VISIBLE;
         if (w->Mirrored && s.Backend) s.Backend->ShowWindow(window, true);
       }
-      // The frame lies just outside the area.
-      SetWindowPos(window, 0, area.Left - in.Left, area.Top - in.Top + (in.Top - in.Left),
-                   area.Width() + in.Left + in.Right, area.Height() + in.Left + in.Bottom,
-                   SWP_NOZORDER | SWP_FRAMECHANGED);
+      // The window says where and how large it is maximized, within its tracking limits.
+      TMinMaxInfo info = ProposedMinMaxInfo(*w, area);
+      SendTo(w, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+      if (w->Destroyed) return wasVisible;
+      int32_t cx = std::clamp(info.ptMaxSize.x, info.ptMinTrackSize.x,
+                              std::max(info.ptMinTrackSize.x, info.ptMaxTrackSize.x));
+      int32_t cy = std::clamp(info.ptMaxSize.y, info.ptMinTrackSize.y,
+                              std::max(info.ptMinTrackSize.y, info.ptMaxTrackSize.y));
+      SetWindowPos(window, 0, info.ptMaxPosition.x, info.ptMaxPosition.y, cx, cy, SWP_NOZORDER | SWP_FRAMECHANGED);
       if (w->TopLevel() && !w->Destroyed) SetActiveWindow(window);
       return wasVisible;
     }

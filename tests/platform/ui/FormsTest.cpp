@@ -531,3 +531,57 @@ TEST_F(FormsTest, ApplicationActivationFollowsTheForeground) {
   Application->SetOnDeactivate(nullptr);
   Application->SetOnActivate(nullptr);
 }
+
+namespace {
+
+// Notes its form's window state when it is freed with the form, after the
+// form's window is gone.
+class TStateWitness : public TComponent {
+  KIV_CLASS(TStateWitness, TComponent)
+public:
+  TStateWitness(TCustomForm* form, TWindowState* seen) : TComponent(form), fForm(form), fSeen(seen) {}
+  void BeforeDestruction() override {
+    *fSeen = fForm->WindowState();
+    TComponent::BeforeDestruction();
+  }
+
+private:
+  TCustomForm* fForm;
+  TWindowState* fSeen;
+};
+
+KIV_IMPLEMENT_CLASS(TStateWitness)
+
+}  // namespace
+
+TEST_F(FormsTest, TheWindowStateTheUserChoseOutlivesTheWindow) {
+  const struct {
+    const char* name;
+    std::vector<uint32_t> commands;
+    TWindowState expected;
+  } cases[] = {
+      {"maximized", {SC_MAXIMIZE}, wsMaximized},
+      {"maximized, restored", {SC_MAXIMIZE, SC_RESTORE}, wsNormal},
+      {"minimized", {SC_MINIMIZE}, wsMinimized},
+      {"minimized, maximized", {SC_MINIMIZE, SC_MAXIMIZE}, wsMaximized},
+  };
+  for (const auto& c : cases) {
+    auto* form = new TForm(nullptr);
+    form->SetBounds(100, 100, 400, 300);
+    form->Show();
+    TWindowState seen = wsNormal;
+    new TStateWitness(form, &seen);
+    for (uint32_t command : c.commands) SendMessage(form->Handle(), WM_SYSCOMMAND, command, 0);
+    EXPECT_EQ(form->WindowState(), c.expected) << c.name;
+    delete form;
+    EXPECT_EQ(seen, c.expected) << c.name;
+  }
+  // A state set while hidden stays set when the bounds change before showing.
+  auto* hidden = new TForm(nullptr);
+  hidden->HandleNeeded();
+  hidden->SetWindowState(wsMaximized);
+  hidden->SetBounds(10, 10, 300, 200);
+  hidden->Show();
+  EXPECT_TRUE(IsZoomed(hidden->Handle()));
+  delete hidden;
+}

@@ -3,6 +3,8 @@
 // under virtual time, the packing of coordinates and the keyboard table.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "UiTestSupport.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/Timer.h"
@@ -329,4 +331,64 @@ TEST_F(WindowManagerTest, RecreatingAWindowKeepsTheControlsState) {
   EXPECT_EQ(GetWindowText(w->Handle()), "Keep me");
   EXPECT_EQ(w->BoundsRect(), (TRect{5, 6, 75, 26}));
   EXPECT_TRUE(IsWindowVisible(w->Handle()));
+}
+
+TEST_F(WindowManagerTest, MaximizingAsksTheWindowWhereAndHowLarge) {
+  // Each case answers WM_GETMINMAXINFO (or leaves the proposal) and expects
+  // the maximized window at the answered place with the answered size,
+  // kept within the tracking limits.
+  struct Case {
+    const char* name;
+    std::function<void(TMinMaxInfo&)> answer;
+    std::function<TRect(const TMinMaxInfo&)> expected;
+  };
+  const Case cases[] = {
+      {"proposal kept", [](TMinMaxInfo&) {},
+       [](const TMinMaxInfo& p) {
+         return Bounds(p.ptMaxPosition.x, p.ptMaxPosition.y, p.ptMaxSize.x, p.ptMaxSize.y);
+       }},
+      {"place and size answered",
+       [](TMinMaxInfo& i) {
+         i.ptMaxPosition = {50, 30};
+         i.ptMaxSize = {300, 200};
+       },
+       [](const TMinMaxInfo&) { return TRect{50, 30, 350, 230}; }},
+      {"size above the largest tracking size",
+       [](TMinMaxInfo& i) {
+         i.ptMaxPosition = {0, 0};
+         i.ptMaxSize = {900, 700};
+         i.ptMaxTrackSize = {500, 400};
+       },
+       [](const TMinMaxInfo&) { return TRect{0, 0, 500, 400}; }},
+      {"size below the smallest tracking size",
+       [](TMinMaxInfo& i) {
+         i.ptMaxPosition = {10, 10};
+         i.ptMaxSize = {20, 20};
+         i.ptMinTrackSize = {150, 90};
+       },
+       [](const TMinMaxInfo&) { return TRect{10, 10, 160, 100}; }},
+  };
+  for (const Case& c : cases) {
+    TForm* form = NewForm(std::string("Max") + std::to_string(&c - cases));
+    const TRect normal = form->BoundsRect();
+    TMinMaxInfo proposal;
+    int asked = 0;
+    AddWindowHook(form->Handle(), TWindowHook([&](TMessage& m) {
+      if (m.Msg != WM_GETMINMAXINFO) return false;
+      auto* info = reinterpret_cast<TMinMaxInfo*>(m.LParam);
+      if (asked++ == 0) proposal = *info;
+      c.answer(*info);
+      return true;
+    }));
+    ShowWindow(form->Handle(), SW_MAXIMIZE);
+    EXPECT_GE(asked, 1) << c.name;
+    EXPECT_TRUE(IsZoomed(form->Handle())) << c.name;
+    TRect r;
+    ASSERT_TRUE(GetWindowRect(form->Handle(), r));
+    EXPECT_EQ(r, c.expected(proposal)) << c.name;
+    // Restoring brings back the bounds from before.
+    ShowWindow(form->Handle(), SW_RESTORE);
+    ASSERT_TRUE(GetWindowRect(form->Handle(), r));
+    EXPECT_EQ(r, normal) << c.name;
+  }
 }
