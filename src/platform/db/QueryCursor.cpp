@@ -289,7 +289,7 @@ public:
   int64_t RecordCount() override {
     if (fCount >= 0) return fCount;
     if (!HasActiveFilters()) {
-      auto stmt = fDatabase.Connection().Prepare("SELECT count(*) FROM (" + fSql + ")");
+      auto stmt = fDatabase.Connection().Prepare("SELECT count(*) FROM (" + fSql + ") AS kiv_counted");
       BindParams(*stmt);
       int64_t n = stmt->Step() ? stmt->ColumnInt(0) : 0;
       return n;

@@ -10,7 +10,6 @@
 #include <mutex>
 
 #include "platform/db/DBErrors.h"
-#include "platform/db/drivers/SQLiteDriver.h"
 
 namespace plat {
 
@@ -138,17 +137,12 @@ namespace {
 struct TRegistry {
   std::mutex Lock;
   std::map<std::string, std::unique_ptr<TDbDriver>> Drivers;  // by upper-case name
-  bool BuiltIns = false;
 };
 
+// Made on first use, so drivers registering from static initialisers of
+// other files find it whatever the order; lives for the whole process.
 TRegistry& Registry() {
-  static TRegistry* registry = new TRegistry();  // lives for the whole process
-  std::lock_guard<std::mutex> guard(registry->Lock);
-  if (!registry->BuiltIns) {
-    registry->BuiltIns = true;
-    auto standard = CreateStandardDriver();
-    registry->Drivers[Upper(standard->Name())] = std::move(standard);
-  }
+  static TRegistry* registry = new TRegistry();
   return *registry;
 }
 

@@ -110,8 +110,14 @@ public:
   virtual std::string QuoteIdent(const std::string& name) const;
   // The row id column of every table.
   virtual std::string RowIdColumn() const = 0;
-  // `expr` compared and ordered without regard to case.
+  // `expr` compared and ordered without regard to case; also applied to a
+  // parameter ("?") compared with such an expression.
   virtual std::string NoCase(const std::string& expr) const = 0;
+  // One ORDER BY term in the layer's order: NULL before every value when
+  // ascending, after every value when descending.
+  virtual std::string OrderTerm(const std::string& expr, bool descending) const {
+    return descending ? expr + " DESC" : expr;
+  }
   // Appended to a SELECT to limit its rows.
   virtual std::string Limit(int64_t count) const { return " LIMIT " + std::to_string(count); }
   // True when `lhs` equals `rhs`, two NULLs counting as equal.
@@ -209,10 +215,17 @@ public:
   virtual std::unique_ptr<TDbConnection> Connect(const TDbParams& params) = 0;
 };
 
-// The driver registry. The STANDARD driver is always there.
+// The driver registry. Each driver registers itself when its library loads
+// (a TDbDriverRegistration at namespace scope in its source file), so the
+// registry knows no driver by name.
 void RegisterDbDriver(std::unique_ptr<TDbDriver> driver);
 // nullptr when unknown (case-insensitive).
 TDbDriver* FindDbDriver(const std::string& name);
 std::vector<std::string> DbDriverNames();
+
+// Registers a driver at static initialisation.
+struct TDbDriverRegistration {
+  explicit TDbDriverRegistration(std::unique_ptr<TDbDriver> driver) { RegisterDbDriver(std::move(driver)); }
+};
 
 }  // namespace plat

@@ -633,4 +633,8 @@ TTableType TableTypeOfName(const std::string& name) {
 
 std::unique_ptr<TDbDriver> CreateStandardDriver() { return std::make_unique<TSqliteDriver>(); }
 
+namespace {
+const TDbDriverRegistration kRegistration(CreateStandardDriver());
+}  // namespace
+
 }  // namespace plat
