@@ -70,6 +70,17 @@ void DbTest::TearDown() {
   if (!fSchema.empty()) ServerConnection(GetParam())->Execute("DROP SCHEMA \"" + fSchema + "\" CASCADE");
 }
 
+std::unique_ptr<TDbConnection> DbTest::OtherConnection(const TDbParams& extra) const {
+  TDbParams params;
+  if (IsServer()) {
+    params = ServerParams();
+  } else {
+    params.SetValue("PATH", fDataDir);
+  }
+  for (auto& [k, v] : extra.Items) params.SetValue(k, v);
+  return FindDbDriver(GetParam())->Connect(params);
+}
+
 TDbParams DbTest::ServerParams() const {
   TDbParams params;
   params.SetValue("CONNINFO", std::getenv("KIV_PG_CONNINFO"));

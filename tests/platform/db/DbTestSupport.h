@@ -44,6 +44,9 @@ protected:
   bool IsServer() const { return GetParam() != "STANDARD"; }
   // Parameters of a second connection to this test's server store.
   plat::TDbParams ServerParams() const;
+  // A connection of its own to this test's store (as another user or
+  // process has it), with `extra` parameters added.
+  std::unique_ptr<plat::TDbConnection> OtherConnection(const plat::TDbParams& extra = {}) const;
 
   std::unique_ptr<plat::TComponent> fOwner;
   plat::TDatabase* fDatabase = nullptr;

@@ -143,7 +143,7 @@ TEST_P(QueryTest, ExecSqlAndRowsAffected) {
   q->ExecSQL();
   EXPECT_EQ(q->RowsAffected(), 2);
   EXPECT_FALSE(q->Active());
-  EXPECT_TRUE(q->Local());
+  EXPECT_EQ(q->Local(), !IsServer());
   auto* t = NewTable("orders");
   t->Open();
   EXPECT_EQ(Column(t, "Amount"), (std::vector<std::string>{"6", "8", "1"}));

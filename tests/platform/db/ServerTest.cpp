@@ -15,8 +15,7 @@ namespace {
 
 class ServerTest : public DbTest {
 protected:
-  // A second connection to this test's store, as another user has it.
-  std::unique_ptr<TDbConnection> Other() { return FindDbDriver(GetParam())->Connect(ServerParams()); }
+  std::unique_ptr<TDbConnection> Other() { return OtherConnection(); }
 
   int64_t CountWhere(TDbConnection& conn, const std::string& sql) {
     auto stmt = conn.Prepare(sql);
@@ -55,8 +54,8 @@ TEST_P(ServerTest, FieldDefinitionsReadBackAsCreated) {
   // Read by a connection that has never seen the table.
   auto other = Other();
   TTableDesc desc;
-  ASSERT_TRUE(other->DescribeTable("KINDS", desc));
-  EXPECT_EQ(desc.Name, "Kinds");
+  ASSERT_TRUE(other->DescribeTable("KINDS.DB", desc));
+  EXPECT_EQ(desc.Name, "Kinds.db");
   auto* t = NewTable("Kinds");
   t->FieldDefs().Update();
   ASSERT_EQ(static_cast<int>(desc.Columns.size()), t->FieldDefs().Count());
@@ -93,8 +92,8 @@ TEST_P(ServerTest, FieldDefinitionsReadBackAsCreated) {
   ASSERT_NE(unique, nullptr);
   EXPECT_TRUE(unique->Options.Contains(ixUnique));
   // Hand-written statements name the table's fields without quotes.
-  Exec("INSERT INTO \"kinds\" (Id, Name, Day) VALUES (1, 'one', DATE '2024-02-29')");
-  auto* q = NewQuery("SELECT Id, Name, Day FROM Kinds WHERE Name = :n");
+  Exec("INSERT INTO \"kinds.db\" (Id, Name, Day) VALUES (1, 'one', DATE '2024-02-29')");
+  auto* q = NewQuery("SELECT Id, Name, Day FROM \"kinds.db\" WHERE Name = :n");
   q->ParamByName("n")->SetAsString("one");
   q->Open();
   EXPECT_EQ(q->Fields(1)->FieldName(), "Name");
@@ -211,10 +210,9 @@ TEST_P(ServerTest, ALostConnectionKeepsTheEditAndReconnects) {
   t->FieldByName("Name")->SetAsString("Bobby");
   t->Post();
   CutConnection();
-  t->Edit();
-  t->FieldByName("Name")->SetAsString("Bob2");
-  EXPECT_THROW(t->Post(), EDBEngineError);
-  t->Cancel();
+  EXPECT_THROW(t->Edit(), EDBEngineError);  // editing reads the record afresh
+  EXPECT_EQ(t->State(), dsBrowse);
+  EXPECT_TRUE(fDatabase->InTransaction());  // until the application ends it
   try {
     fDatabase->Commit();
     FAIL() << "a commit of a lost transaction";

@@ -666,6 +666,7 @@ public:
   uint64_t Generation() const { return fGeneration; }
   std::string NextStatementName() { return "kiv" + std::to_string(++fStatementSeq); }
   bool InOpenTransaction() const { return fInTransaction; }
+  bool Usable() const { return !fBroken && PQstatus(fConn) == CONNECTION_OK; }
 
   // Reconnects after a lost connection, unless a transaction went with it.
   void EnsureConnected(const std::string& sql) {
@@ -673,10 +674,11 @@ public:
       Raise(DBIERR_IO,
             "The connection to the server was lost during a transaction; roll the transaction back to go on", "08006",
             sql);
-    if (PQstatus(fConn) == CONNECTION_OK) return;
+    if (!fBroken && PQstatus(fConn) == CONNECTION_OK) return;
     PQreset(fConn);
     if (PQstatus(fConn) != CONNECTION_OK)
       Raise(DBIERR_IO, std::string("Cannot reconnect to the server: ") + PQerrorMessage(fConn), "08006", sql);
+    fBroken = false;
     ++fGeneration;
     fTables.clear();
     fPendingDeallocate.clear();
@@ -698,7 +700,10 @@ public:
       PQclear(r);
     }
     if (message.empty()) message = PQerrorMessage(fConn);
-    if (PQstatus(fConn) != CONNECTION_OK) {
+    // The server ending the session (shutdown, restart, administrator) is a
+    // lost connection too, though the client may not have noticed yet.
+    if (PQstatus(fConn) != CONNECTION_OK || state.rfind("57P0", 0) == 0) {
+      fBroken = true;
       if (fInTransaction) {
         fInTransaction = false;
         fTransactionLost = true;
@@ -730,7 +735,7 @@ public:
 
   // Statements freed while the transaction could not take more commands.
   void Deallocate(const std::string& name, uint64_t generation) {
-    if (generation != fGeneration || PQstatus(fConn) != CONNECTION_OK) return;
+    if (generation != fGeneration || !Usable()) return;
     if (PQtransactionStatus(fConn) == PQTRANS_INERROR) {
       fPendingDeallocate.push_back(name);
       return;
@@ -975,6 +980,7 @@ private:
   uint64_t fGeneration = 1;
   bool fInTransaction = false;
   bool fTransactionLost = false;
+  bool fBroken = false;  // the session is gone; reconnect before the next statement
   std::map<std::string, TPgTable> fTables;  // by folded name
   std::map<std::string, TLocks> fLocks;     // by folded name
   std::vector<std::string> fPendingDeallocate;
@@ -1181,7 +1187,7 @@ void TPgStatement::Bind(int index, const TDbValue& value) {
 bool TPgStatement::Step() {
   if (fState == stDone) Reset();
   if (fState == stIdle) {
-    if (fGeneration != fConn.Generation() || PQstatus(fConn.Handle()) != CONNECTION_OK) {
+    if (fGeneration != fConn.Generation() || !fConn.Usable()) {
       fConn.EnsureConnected(fSQL);
       if (fGeneration != fConn.Generation()) PrepareOnServer();
     }
