@@ -122,6 +122,8 @@ private:
   TParamBindMode fParamBindMode = pbByName;
   uint16_t fOverload = 0;
   bool fPrepared = false;
+  std::string fCallSql;  // the driver's statement that runs the procedure
+  std::vector<TDbValue> InputValues() const;
 };
 
 }  // namespace plat

@@ -179,7 +179,9 @@ TEST_P(QueryTest, UniDirectionalAndStoredProcedures) {
     FAIL();
   } catch (EDBEngineError& e) {
     EXPECT_EQ(e.ErrorCode(), DBIERR_NOSTOREDPROC);
-    EXPECT_NE(e.Message().find("TESTDB has no stored procedures"), std::string::npos) << e.Message();
+    // A server has procedures, but not this one.
+    std::string expected = IsServer() ? "Stored procedure not found: DoIt" : "TESTDB has no stored procedures";
+    EXPECT_NE(e.Message().find(expected), std::string::npos) << e.Message();
   }
   EXPECT_THROW(p->Open(), EDBEngineError);
   EXPECT_FALSE(p->Active());

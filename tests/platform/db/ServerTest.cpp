@@ -7,6 +7,7 @@
 
 #include "DbTestSupport.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/Strings.h"
 
 using namespace plat;
 using namespace dbtest;
@@ -228,6 +229,41 @@ TEST_P(ServerTest, ALostConnectionKeepsTheEditAndReconnects) {
   t->Close();
   t->Open();
   EXPECT_EQ(t->RecordCount(), 2);
+}
+
+TEST_P(ServerTest, StoredProceduresWithInputAndOutputParameters) {
+  Exec("CREATE FUNCTION add_tax(amount numeric, rate numeric, OUT total numeric, OUT tax numeric) "
+       "AS $$ SELECT amount * (1 + rate), amount * rate $$ LANGUAGE sql");
+  Exec("CREATE FUNCTION twice(n integer) RETURNS integer AS $$ SELECT n * 2 $$ LANGUAGE sql");
+  Exec("CREATE FUNCTION upto(n integer) RETURNS SETOF integer AS $$ SELECT generate_series(1, n) $$ LANGUAGE sql");
+  TStringList names;
+  Session()->GetStoredProcNames("TESTDB", names);
+  EXPECT_EQ(names.CommaText(), "add_tax,twice,upto");
+  auto* p = new TStoredProc(fOwner.get());
+  p->SetDatabaseName("TESTDB");
+  p->SetStoredProcName("ADD_TAX");
+  p->Prepare();
+  ASSERT_EQ(p->ParamCount(), 4);
+  EXPECT_EQ(p->Params()->Items(0)->ParamType(), ptInput);
+  EXPECT_EQ(p->Params()->Items(2)->ParamType(), ptOutput);
+  p->ParamByName("amount")->SetAsFloat(200);
+  p->ParamByName("rate")->SetAsFloat(0.25);
+  p->ExecProc();
+  EXPECT_DOUBLE_EQ(p->ParamByName("total")->AsFloat(), 250);
+  EXPECT_DOUBLE_EQ(p->ParamByName("tax")->AsFloat(), 50);
+  // A plain function's value comes back as Result.
+  p->SetStoredProcName("twice");
+  p->Prepare();
+  ASSERT_EQ(p->ParamCount(), 2);
+  p->ParamByName("n")->SetAsInteger(21);
+  p->ExecProc();
+  EXPECT_EQ(p->ParamByName("Result")->AsInteger(), 42);
+  // A set-returning function opens as a dataset.
+  p->SetStoredProcName("upto");
+  p->Prepare();
+  p->ParamByName("n")->SetAsInteger(3);
+  p->Open();
+  EXPECT_EQ(Column(p, p->Fields(0)->FieldName()), (std::vector<std::string>{"1", "2", "3"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ServerTest, testing::Values(std::string("POSTGRESQL")));

@@ -126,6 +126,21 @@ public:
   }
 };
 
+// A stored procedure: its parameters in declaration order and the statement
+// that runs it, with one '?' per input (ptInput, ptInputOutput) parameter in
+// order; the outputs (ptOutput, ptInputOutput, ptResult) come back in that
+// order as the columns of its first row.
+struct TProcParamDesc {
+  std::string Name;
+  TFieldType Type = ftUnknown;
+  TParamType Kind = ptInput;
+};
+struct TProcDesc {
+  std::string Name;
+  std::vector<TProcParamDesc> Params;
+  std::string CallSql;
+};
+
 class TDbStatement {
 public:
   virtual ~TDbStatement() = default;
@@ -187,6 +202,14 @@ public:
   virtual void AddIndex(const TTableDesc& table, const TIndexDesc& index) = 0;
   virtual void DeleteIndex(const TTableDesc& table, const std::string& indexName) = 0;
   virtual std::vector<std::string> StoredProcNames() { return {}; }
+  // The procedure of that name (the `overload`-th of several); false when
+  // there is none.
+  virtual bool DescribeStoredProc(const std::string& name, uint16_t overload, TProcDesc& desc) {
+    (void)name;
+    (void)overload;
+    (void)desc;
+    return false;
+  }
 
   // Table locks for exclusive opens, across processes. False when the lock
   // is held elsewhere in a conflicting mode.

@@ -517,6 +517,55 @@ public:
     return names;
   }
 
+  // Functions and procedures of the schema. A function's outputs are its OUT
+  // parameters or, without them, its value as the parameter "Result".
+  bool DescribeStoredProc(const std::string& name, uint16_t overload, TProcDesc& desc) override {
+    auto stmt = Prepare(
+        "SELECT p.proname, p.prokind, coalesce(array_to_string(p.proallargtypes, ' '), p.proargtypes::text), "
+        "coalesce(array_to_string(p.proargmodes, ' '), ''), coalesce(array_to_string(p.proargnames, ' ', '?'), ''), "
+        "p.prorettype, p.proretset FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+        "WHERE n.nspname = current_schema() AND p.proname = ? AND p.prokind IN ('f', 'p') ORDER BY p.oid "
+        "OFFSET ? LIMIT 1");
+    stmt->Bind(1, TDbValue::Text(FoldName(name)));
+    stmt->Bind(2, TDbValue::Integer(overload));
+    if (!stmt->Step()) return false;
+    desc = TProcDesc();
+    desc.Name = stmt->Column(0).Bytes;
+    bool procedure = stmt->Column(1).Bytes == "p";
+    auto types = Split(stmt->Column(2).Bytes, ' ', 1000);
+    auto modes = Split(stmt->Column(3).Bytes, ' ', 1000);
+    auto names = Split(stmt->Column(4).Bytes, ' ', 1000);
+    auto returns = static_cast<Oid>(stmt->Column(5).Int);
+    std::string args;
+    bool outputs = false;
+    for (size_t i = 0; i < types.size(); ++i) {
+      if (types[i].empty()) continue;
+      TProcParamDesc p;
+      int32_t size = 0, precision = 0;
+      p.Type = FieldTypeOfServer(static_cast<Oid>(std::strtoul(types[i].c_str(), nullptr, 10)), -1, size, precision);
+      p.Name = i < names.size() && !names[i].empty() && names[i] != "?" ? names[i] : "Param" + std::to_string(i + 1);
+      char mode = i < modes.size() && !modes[i].empty() ? modes[i][0] : 'i';
+      p.Kind = mode == 'o' || mode == 't' ? ptOutput : (mode == 'b' ? ptInputOutput : ptInput);
+      if (p.Kind != ptInput) outputs = true;
+      if (p.Kind != ptOutput) {
+        args += (args.empty() ? "" : ", ") + std::string("?");
+      } else if (procedure) {
+        args += (args.empty() ? "" : ", ") + std::string("NULL");
+      }
+      desc.Params.push_back(std::move(p));
+    }
+    if (!outputs && !procedure && returns != 2278 /* void */) {
+      TProcParamDesc r;
+      r.Name = "Result";
+      int32_t size = 0, precision = 0;
+      r.Type = FieldTypeOfServer(returns, -1, size, precision);
+      r.Kind = ptResult;
+      desc.Params.push_back(std::move(r));
+    }
+    desc.CallSql = (procedure ? "CALL " : "SELECT * FROM ") + Quote(desc.Name) + "(" + args + ")";
+    return true;
+  }
+
   bool DescribeTable(const std::string& name, TTableDesc& desc) override {
     const TPgTable* t = FindTable(name);
     if (t == nullptr) return false;
