@@ -164,6 +164,7 @@ public:
     }
     fSql = text;
     fStmt = db.Connection().Prepare(fSql);
+    if (uniDirectional) fStmt->SetFetchBatch(kQueryWindow);
     if (fStmt->ColumnCount() == 0) throw EDBEngineError(DBIERR_QRYEXEC, std::string(dbmsg::NoResultSet) + "\nSQL: " + sql);
     BindParams(*fStmt);
     int first = fLive ? 1 : 0;

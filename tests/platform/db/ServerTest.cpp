@@ -266,6 +266,37 @@ TEST_P(ServerTest, StoredProceduresWithInputAndOutputParameters) {
   EXPECT_EQ(Column(p, p->Fields(0)->FieldName()), (std::vector<std::string>{"1", "2", "3"}));
 }
 
+TEST_P(ServerTest, AUniDirectionalResultIsReadInBatches) {
+  MakeTable("n", {"Id:Integer"}, {":Id:P"});
+  Exec("INSERT INTO \"n.db\" (Id) SELECT generate_series(1, 3000)");
+  auto openCursors = [&] {
+    auto stmt = fDatabase->Handle()->Connection().Prepare("SELECT count(*) FROM pg_cursors");
+    return stmt->Step() ? stmt->ColumnInt(0) : -1;
+  };
+  auto* q = NewQuery("SELECT Id FROM \"n.db\" WHERE Id > :low ORDER BY Id");
+  q->ParamByName("low")->SetAsInteger(10);
+  q->SetUniDirectional(true);
+  q->Open();
+  auto* t = NewTable("n");
+  t->Open();
+  int64_t expected = 11, sum = 0;
+  while (!q->Eof()) {
+    ASSERT_EQ(q->FieldByName("Id")->AsInteger(), expected++);
+    sum += q->FieldByName("Id")->AsInteger();
+    if (expected == 1500) {
+      // Half-way the rest waits on the server, and the connection serves others.
+      EXPECT_EQ(openCursors(), 1);
+      t->Last();
+      EXPECT_EQ(t->FieldByName("Id")->AsInteger(), 3000);
+    }
+    q->Next();
+  }
+  EXPECT_EQ(expected, 3001);
+  EXPECT_EQ(sum, (11 + 3000) * 2990 / 2);
+  EXPECT_EQ(openCursors(), 0);
+  q->Close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ServerTest, testing::Values(std::string("POSTGRESQL")));
 
 }  // namespace

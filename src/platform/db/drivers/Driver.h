@@ -164,6 +164,10 @@ public:
   virtual int64_t ColumnInt(int column) const { return Column(column).Int; }
   // Rows changed by the last run of an INSERT, UPDATE or DELETE.
   virtual int64_t RowsAffected() const = 0;
+  // Asks for a query's rows `rows` at a time as Step goes on, so that a
+  // large result is never held whole (0: as the driver likes). Drivers that
+  // always step through results row by row ignore it.
+  virtual void SetFetchBatch(int rows) { (void)rows; }
 
 protected:
   std::string fSQL;

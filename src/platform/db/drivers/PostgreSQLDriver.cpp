@@ -373,6 +373,7 @@ public:
   bool Step() override;
   void Reset() override {
     Clear();
+    CloseServerCursor();
     fState = stIdle;
   }
   int ColumnCount() const override { return static_cast<int>(fColumns.size()); }
@@ -392,6 +393,10 @@ public:
     return std::strtoll(s, nullptr, 10);
   }
   int64_t RowsAffected() const override { return fChanges; }
+  void SetFetchBatch(int rows) override {
+    Reset();
+    fBatch = fChangesData ? 0 : rows;
+  }
 
 private:
   struct TColumn {
@@ -404,6 +409,9 @@ private:
   enum TState : uint8_t { stIdle, stRows, stDone };
 
   void PrepareOnServer();
+  void Execute();
+  void FetchBatch();
+  void CloseServerCursor();
   void Clear() {
     if (fResult) PQclear(fResult);
     fResult = nullptr;
@@ -425,6 +433,9 @@ private:
   int fRows = 0;
   int64_t fChanges = 0;
   TState fState = stIdle;
+  int fBatch = 0;            // rows a fetch reads through a server cursor; 0: the whole result at once
+  std::string fCursorName;  // the open server cursor of a batched run
+  uint64_t fCursorGeneration = 0;
 };
 
 // --- the connection ---------------------------------------------------------------
@@ -1213,6 +1224,7 @@ void TPgStatement::PrepareOnServer() {
 TPgStatement::~TPgStatement() {
   Clear();
   try {
+    CloseServerCursor();
     fConn.Deallocate(fName, fGeneration);
   } catch (...) {
   }
@@ -1240,41 +1252,88 @@ bool TPgStatement::Step() {
       fConn.EnsureConnected(fSQL);
       if (fGeneration != fConn.Generation()) PrepareOnServer();
     }
-    PGconn* pg = fConn.Handle();
-    std::vector<const char*> values(fValues.size());
-    std::vector<int> lengths(fValues.size());
-    for (size_t i = 0; i < fValues.size(); ++i) {
-      values[i] = fValues[i] ? fValues[i]->data() : nullptr;
-      lengths[i] = fValues[i] ? static_cast<int>(fValues[i]->size()) : 0;
-    }
-    bool savepoint = fChangesData && fConn.InOpenTransaction() && PQtransactionStatus(pg) == PQTRANS_INTRANS;
-    if (savepoint) fConn.Savepoint();
-    fResult = PQexecPrepared(pg, fName.c_str(), static_cast<int>(values.size()), values.data(), lengths.data(),
-                             fFormats.data(), 0);
-    auto status = PQresultStatus(fResult);
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-      PGresult* r = fResult;
-      fResult = nullptr;
-      fState = stDone;
-      if (status == PGRES_EMPTY_QUERY) {
-        PQclear(r);
-        if (savepoint) fConn.ReleaseSavepoint();
-        Raise(DBIERR_QRYSYNTAX, "No SQL statement available", "", fSQL);
-      }
-      if (savepoint) fConn.UndoToSavepoint();
-      fConn.Fail(r, fSQL);
-    }
-    if (savepoint) fConn.ReleaseSavepoint();
-    fRows = PQntuples(fResult);
-    const char* changed = PQcmdTuples(fResult);
-    fChanges = changed && *changed ? std::strtoll(changed, nullptr, 10) : 0;
-    fRow = -1;
+    Execute();
     fState = stRows;
   }
   if (++fRow < fRows) return true;
+  if (!fCursorName.empty() && fRows == fBatch) {
+    // The next batch of a server cursor.
+    FetchBatch();
+    if (++fRow < fRows) return true;
+  }
   Clear();
+  CloseServerCursor();
   fState = stDone;
   return false;
+}
+
+// Runs the statement with its parameters: at once, or as a server cursor
+// whose first batch is read.
+void TPgStatement::Execute() {
+  PGconn* pg = fConn.Handle();
+  std::vector<const char*> values(fValues.size());
+  std::vector<int> lengths(fValues.size());
+  for (size_t i = 0; i < fValues.size(); ++i) {
+    values[i] = fValues[i] ? fValues[i]->data() : nullptr;
+    lengths[i] = fValues[i] ? static_cast<int>(fValues[i]->size()) : 0;
+  }
+  int n = static_cast<int>(values.size());
+  bool savepoint = fChangesData && fConn.InOpenTransaction() && PQtransactionStatus(pg) == PQTRANS_INTRANS;
+  if (savepoint) fConn.Savepoint();
+  if (fBatch > 0) {
+    // Held past the end of the statement's own transaction: the server keeps
+    // the rows, the client reads them a batch at a time.
+    std::string cursor = fName + "c";
+    fResult = PQexecParams(pg, ("DECLARE " + cursor + " NO SCROLL CURSOR WITH HOLD FOR " + fText).c_str(), n,
+                           fParamTypes.data(), values.data(), lengths.data(), fFormats.data(), 0);
+    if (PQresultStatus(fResult) == PGRES_COMMAND_OK) {
+      fCursorName = cursor;
+      fCursorGeneration = fConn.Generation();
+    }
+  } else {
+    fResult = PQexecPrepared(pg, fName.c_str(), n, values.data(), lengths.data(), fFormats.data(), 0);
+  }
+  auto status = PQresultStatus(fResult);
+  if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+    PGresult* r = fResult;
+    fResult = nullptr;
+    fState = stDone;
+    if (status == PGRES_EMPTY_QUERY) {
+      PQclear(r);
+      if (savepoint) fConn.ReleaseSavepoint();
+      Raise(DBIERR_QRYSYNTAX, "No SQL statement available", "", fSQL);
+    }
+    if (savepoint) fConn.UndoToSavepoint();
+    fConn.Fail(r, fSQL);
+  }
+  if (savepoint) fConn.ReleaseSavepoint();
+  const char* changed = PQcmdTuples(fResult);
+  fChanges = changed && *changed ? std::strtoll(changed, nullptr, 10) : 0;
+  fRows = PQntuples(fResult);
+  fRow = -1;
+  if (!fCursorName.empty()) FetchBatch();
+}
+
+void TPgStatement::CloseServerCursor() {
+  if (fCursorName.empty()) return;
+  if (fConn.Usable() && fCursorGeneration == fConn.Generation())
+    PQclear(PQexec(fConn.Handle(), ("CLOSE " + fCursorName).c_str()));
+  fCursorName.clear();
+}
+
+void TPgStatement::FetchBatch() {
+  Clear();
+  std::string sql = "FETCH " + std::to_string(fBatch) + " FROM " + fCursorName;
+  fResult = PQexec(fConn.Handle(), sql.c_str());
+  if (PQresultStatus(fResult) != PGRES_TUPLES_OK) {
+    PGresult* r = fResult;
+    fResult = nullptr;
+    fCursorName.clear();
+    fState = stDone;
+    fConn.Fail(r, fSQL);
+  }
+  fRows = PQntuples(fResult);
+  fRow = -1;
 }
 
 std::string TPgStatement::ColumnName(int column) const {
