@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchPeak.h"
 #include "platform/db/Database.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
@@ -346,21 +347,9 @@ void BM_Append10k_Raw(benchmark::State& state) {
 
 // --- Peak memory while browsing ---------------------------------------------------------
 
-long PeakKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return -1;
-}
-
 // Browses a whole table in a child process; returns the child's peak in kB.
 long BrowsePeak(const std::string& table) {
-  int fd[2];
-  if (pipe(fd) != 0) return -1;
-  pid_t child = fork();
-  if (child == 0) {
-    close(fd[0]);
+  return kivbench::ChildPeakKb([&] {
     auto* t = Fix().Table(table);
     t->Open();
     int64_t n = 0;
@@ -371,17 +360,8 @@ long BrowsePeak(const std::string& table) {
     }
     t->Last();
     while (!t->BOF()) t->Prior();
-    long peak = PeakKb();
-    (void)!write(fd[1], &peak, sizeof peak);
-    _exit(n > 0 ? 0 : 1);
-  }
-  close(fd[1]);
-  long peak = -1;
-  if (read(fd[0], &peak, sizeof peak) != static_cast<ssize_t>(sizeof peak)) peak = -1;
-  close(fd[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return peak;
+    return n > 0;
+  });
 }
 
 void BM_PeakMemory_BrowseAll(benchmark::State& state) {

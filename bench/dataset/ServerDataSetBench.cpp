@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPeak.h"
 #include "platform/db/Database.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
@@ -273,23 +274,11 @@ void BM_SetRangeFirst_Raw(benchmark::State& state) {
   }
 }
 
-long PeakKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return -1;
-}
-
 // Browses a whole table in a child process with a connection of its own;
 // returns the child's peak in kB.
 long BrowsePeak(const std::string& table) {
   Fix();
-  int fd[2];
-  if (pipe(fd) != 0) return -1;
-  pid_t child = fork();
-  if (child == 0) {
-    close(fd[0]);
+  return kivbench::ChildPeakKb([&] {
     auto* owner = new TComponent(nullptr);
     auto* db = new TDatabase(owner);
     db->SetDatabaseName("BROWSE");
@@ -309,17 +298,8 @@ long BrowsePeak(const std::string& table) {
     }
     t->Last();
     while (!t->BOF()) t->Prior();
-    long peak = PeakKb();
-    (void)!write(fd[1], &peak, sizeof peak);
-    _exit(n > 0 ? 0 : 1);
-  }
-  close(fd[1]);
-  long peak = -1;
-  if (read(fd[0], &peak, sizeof peak) != static_cast<ssize_t>(sizeof peak)) peak = -1;
-  close(fd[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return peak;
+    return n > 0;
+  });
 }
 
 void BM_PeakMemory_BrowseAll(benchmark::State& state) {

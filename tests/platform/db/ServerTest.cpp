@@ -270,7 +270,7 @@ TEST_P(ServerTest, AUniDirectionalResultIsReadInBatches) {
   MakeTable("n", {"Id:Integer"}, {":Id:P"});
   Exec("INSERT INTO \"n.db\" (Id) SELECT generate_series(1, 3000)");
   auto openCursors = [&] {
-    auto stmt = fDatabase->Handle()->Connection().Prepare("SELECT count(*) FROM pg_cursors");
+    auto stmt = fDatabase->Handle()->Connection().Prepare("SELECT count(*) FROM pg_cursors WHERE is_holdable");
     return stmt->Step() ? stmt->ColumnInt(0) : -1;
   };
   auto* q = NewQuery("SELECT Id FROM \"n.db\" WHERE Id > :low ORDER BY Id");

@@ -226,6 +226,14 @@ public:
   std::function<void()> OnRollback;
 };
 
+// The rules every driver keeps for the fields of a new table (names present
+// and unique without regard to case, known types, sizes) and for a new index
+// of a table (fields that exist and can be indexed, which indexes each table
+// type may have, names). Failures raise EDBEngineError naming the table (and
+// the index). CheckNewIndex returns whether the index is the primary index.
+void CheckNewFields(const TTableDesc& desc);
+bool CheckNewIndex(const TTableDesc& table, const TIndexDesc& index);
+
 // Parameter list of a connection: NAME=VALUE lines, names case-insensitive.
 struct TDbParams {
   std::vector<std::pair<std::string, std::string>> Items;

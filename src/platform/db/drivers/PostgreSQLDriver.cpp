@@ -622,25 +622,10 @@ public:
     if (desc.Name.empty() || desc.Name.find('$') != std::string::npos)
       throw EDBEngineError(DBIERR_INVALIDTABLENAME, "Invalid table name: " + desc.Name);
     if (FindTable(desc.Name)) throw EDBEngineError(DBIERR_TABLEEXISTS, "Table already exists: " + desc.Name);
-    if (desc.Columns.empty()) throw EDBEngineError(DBIERR_INVALIDPARAM, "Table " + desc.Name + " has no fields");
     std::string q = Quote(desc.Name);
     std::string sql = "CREATE TABLE " + q + " (\"$rowid\" bigserial PRIMARY KEY";
-    for (size_t i = 0; i < desc.Columns.size(); ++i) {
-      auto& c = desc.Columns[i];
-      if (c.Name.empty())
-        throw EDBEngineError(DBIERR_INVALIDPARAM, "Field " + std::to_string(i + 1) + " of table " + desc.Name +
-                                                      " has no name");
-      for (size_t j = 0; j < i; ++j)
-        if (FoldName(desc.Columns[j].Name) == FoldName(c.Name))
-          throw EDBEngineError(DBIERR_NAMENOTUNIQUE, "Duplicate field name " + c.Name + " in table " + desc.Name);
-      if (c.Type == ftUnknown || c.Type > ftTypedBinary)
-        throw EDBEngineError(DBIERR_INVALIDFLDTYPE, "Invalid field type of field " + c.Name + " in table " + desc.Name);
-      if (c.Type == ftString && (c.Size < 1 || c.Size > 255))
-        throw EDBEngineError(DBIERR_INVALIDPARAM, "Invalid size " + std::to_string(c.Size) + " of field " + c.Name +
-                                                      " in table " + desc.Name + " (1 to 255)");
-      if ((c.Type == ftBytes || c.Type == ftVarBytes) && (c.Size < 1 || c.Size > 65535))
-        throw EDBEngineError(DBIERR_INVALIDPARAM, "Invalid size " + std::to_string(c.Size) + " of field " + c.Name +
-                                                      " in table " + desc.Name);
+    CheckNewFields(desc);
+    for (auto& c : desc.Columns) {
       sql += ", " + Quote(c.Name) + " " + ServerTypeOf(c);
       if (c.Required) sql += " NOT NULL";
     }
@@ -711,11 +696,24 @@ public:
     bool exclusive = it->second.Exclusive > 0;
     (exclusive ? it->second.Exclusive : it->second.Shared)--;
     if (it->second.Exclusive + it->second.Shared == 0) fLocks.erase(it);
-    if (PQstatus(fConn) != CONNECTION_OK) return;
-    PGresult* r = PQexecParams(fConn,
-                               exclusive ? "SELECT pg_advisory_unlock($1::bigint)" : "SELECT pg_advisory_unlock_shared($1::bigint)",
-                               1, nullptr, Params({std::to_string(LockKey(name))}).data(), nullptr, nullptr, 0);
-    PQclear(r);
+    Drain();
+    if (!Usable()) return;
+    // Sent without waiting: the server releases the lock as it reads it, and
+    // its answer is collected before the next command (closing costs no
+    // round trip).
+    std::string key = std::to_string(LockKey(name));
+    const char* values[] = {key.c_str()};
+    if (PQsendQueryParams(fConn,
+                          exclusive ? "SELECT pg_advisory_unlock($1::bigint)" : "SELECT pg_advisory_unlock_shared($1::bigint)",
+                          1, nullptr, values, nullptr, nullptr, 0))
+      fPending = true;
+  }
+
+  // Collects the answer of a command sent without waiting.
+  void Drain() {
+    if (!fPending) return;
+    fPending = false;
+    while (PGresult* r = PQgetResult(fConn)) PQclear(r);
   }
 
   void SaveChanges() override {}
@@ -730,6 +728,7 @@ public:
 
   // Reconnects after a lost connection, unless a transaction went with it.
   void EnsureConnected(const std::string& sql) {
+    Drain();
     if (fTransactionLost)
       Raise(DBIERR_IO,
             "The connection to the server was lost during a transaction; roll the transaction back to go on", "08006",
@@ -788,6 +787,7 @@ public:
   void Savepoint() { Command("SAVEPOINT kiv$stmt"); }
   void ReleaseSavepoint() { Command("RELEASE SAVEPOINT kiv$stmt"); }
   void UndoToSavepoint() {
+    Drain();
     if (PQstatus(fConn) != CONNECTION_OK) return;
     PQclear(PQexec(fConn, "ROLLBACK TO SAVEPOINT kiv$stmt"));
     PQclear(PQexec(fConn, "RELEASE SAVEPOINT kiv$stmt"));
@@ -795,6 +795,7 @@ public:
 
   // Statements freed while the transaction could not take more commands.
   void Deallocate(const std::string& name, uint64_t generation) {
+    Drain();
     if (generation != fGeneration || !Usable()) return;
     if (PQtransactionStatus(fConn) == PQTRANS_INERROR) {
       fPendingDeallocate.push_back(name);
@@ -823,6 +824,7 @@ private:
     ~TCatalogChange() {
       if (fOpen) {
         fConn.fTables.clear();
+        fConn.Drain();
         if (PQstatus(fConn.fConn) == CONNECTION_OK)
           PQclear(PQexec(fConn.fConn, fOwn ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT kiv$catalog"));
       }
@@ -837,14 +839,6 @@ private:
     bool fOwn;
     bool fOpen = true;
   };
-
-  static std::vector<const char*> Params(const std::vector<std::string>& values) {
-    static thread_local std::vector<std::string> keep;
-    keep = values;
-    std::vector<const char*> p;
-    for (auto& v : keep) p.push_back(v.c_str());
-    return p;
-  }
 
   std::string DisplayName(const std::string& stored, const std::string& comment) const {
     return !comment.empty() && FoldName(comment) == stored ? comment : stored;
@@ -975,31 +969,9 @@ private:
       throw EDBEngineError(code, why + " (index " + (index.Name.empty() ? std::string("(primary)") : index.Name) +
                                      ", table " + table.Name + ")");
     };
-    if (table.Type == ttASCII) fail(DBIERR_NOTSUPPORTED, "ASCII tables have no indexes");
     if (index.Options.Contains(ixExpression))
       fail(DBIERR_NOTSUPPORTED, "Expression indexes are not supported by the POSTGRESQL driver");
-    if (index.Columns.empty()) fail(DBIERR_INVALIDINDEXDESC, "An index needs at least one field");
-    for (int c : index.Columns)
-      if (c < 0 || c >= static_cast<int>(table.Columns.size())) fail(DBIERR_NOSUCHFIELD, "Unknown field in index");
-    for (int c : index.Columns)
-      if (table.Columns[static_cast<size_t>(c)].Type >= ftBlob)
-        fail(DBIERR_INVALIDINDEXDESC, "Field " + table.Columns[static_cast<size_t>(c)].Name + " cannot be indexed");
-    bool primary = index.Options.Contains(ixPrimary) || (index.Name.empty() && table.Type == ttParadox);
-    if (table.Type == ttDBase && primary) fail(DBIERR_INVALIDINDEXDESC, "dBase tables have no primary index");
-    if (primary) {
-      if (table.Type != ttParadox) fail(DBIERR_INVALIDINDEXDESC, "Only Paradox tables have a primary index");
-      if (!index.Name.empty()) fail(DBIERR_INVALIDINDEXDESC, "The primary index has no name");
-      if (table.PrimaryIndex()) fail(DBIERR_INDEXEXISTS, "The table already has a primary index");
-      for (size_t i = 0; i < index.Columns.size(); ++i)
-        if (index.Columns[i] != static_cast<int>(i))
-          fail(DBIERR_INVALIDINDEXDESC, "The primary index must be on the leading fields of the table, in order");
-      if (index.Options.Contains(ixDescending) || index.Options.Contains(ixCaseInsensitive))
-        fail(DBIERR_INVALIDINDEXDESC, "The primary index is ascending and case-sensitive");
-    } else {
-      if (index.Name.empty()) fail(DBIERR_INVALIDINDEXDESC, "A secondary index needs a name");
-      if (index.Name.find('$') != std::string::npos) fail(DBIERR_INVALIDINDEXDESC, "Invalid index name");
-      if (table.FindIndex(index.Name)) fail(DBIERR_INDEXEXISTS, "Index already exists");
-    }
+    bool primary = CheckNewIndex(table, index);
     TIndexDesc stored = index;
     if (primary) stored.Options.Include(ixPrimary);
     bool unique = primary || index.Options.Contains(ixUnique);
@@ -1041,6 +1013,7 @@ private:
   bool fInTransaction = false;
   bool fTransactionLost = false;
   bool fBroken = false;  // the session is gone; reconnect before the next statement
+  bool fPending = false;  // a command was sent whose answer is not read yet
   std::map<std::string, TPgTable> fTables;  // by folded name
   std::map<std::string, TLocks> fLocks;     // by folded name
   std::vector<std::string> fPendingDeallocate;
@@ -1270,6 +1243,7 @@ bool TPgStatement::Step() {
 // Runs the statement with its parameters: at once, or as a server cursor
 // whose first batch is read.
 void TPgStatement::Execute() {
+  fConn.Drain();
   PGconn* pg = fConn.Handle();
   std::vector<const char*> values(fValues.size());
   std::vector<int> lengths(fValues.size());
@@ -1316,6 +1290,7 @@ void TPgStatement::Execute() {
 
 void TPgStatement::CloseServerCursor() {
   if (fCursorName.empty()) return;
+  fConn.Drain();
   if (fConn.Usable() && fCursorGeneration == fConn.Generation())
     PQclear(PQexec(fConn.Handle(), ("CLOSE " + fCursorName).c_str()));
   fCursorName.clear();
@@ -1323,6 +1298,7 @@ void TPgStatement::CloseServerCursor() {
 
 void TPgStatement::FetchBatch() {
   Clear();
+  fConn.Drain();
   std::string sql = "FETCH " + std::to_string(fBatch) + " FROM " + fCursorName;
   fResult = PQexec(fConn.Handle(), sql.c_str());
   if (PQresultStatus(fResult) != PGRES_TUPLES_OK) {
