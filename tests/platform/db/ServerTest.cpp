@@ -169,6 +169,25 @@ TEST_P(ServerTest, TwoConnectionsEditingOneRowMeetTheRecordCheck) {
   a->Cancel();
   a->Refresh();
   EXPECT_EQ(a->FieldByName("City")->AsString(), "Rome");
+  // An exclusive open waits for the other connection's opens to close, and
+  // holds its own against them.
+  auto* x = new TTable(fOwner.get());
+  x->SetDatabaseName("SECONDDB");
+  x->SetTableName("people");
+  x->SetExclusive(true);
+  b->Close();
+  EXPECT_THROW(x->Open(), EDBEngineError);  // a is open on the first connection
+  a->Close();
+  x->Open();
+  try {
+    a->Open();
+    FAIL() << "a shared open of an exclusively held table";
+  } catch (EDBEngineError& e) {
+    EXPECT_EQ(e.ErrorCode(), DBIERR_FILEBUSY);
+  }
+  x->Close();
+  a->Open();
+  b->Open();
   // Different fields under upWhereChanged: both changes stay.
   a->SetUpdateMode(upWhereChanged);
   a->Edit();

@@ -696,25 +696,16 @@ public:
     bool exclusive = it->second.Exclusive > 0;
     (exclusive ? it->second.Exclusive : it->second.Shared)--;
     if (it->second.Exclusive + it->second.Shared == 0) fLocks.erase(it);
-    Drain();
     if (!Usable()) return;
-    // Sent without waiting: the server releases the lock as it reads it, and
-    // its answer is collected before the next command (closing costs no
-    // round trip).
+    // Answered before the close returns, so that another session's open
+    // right after it finds the table free.
     std::string key = std::to_string(LockKey(name));
     const char* values[] = {key.c_str()};
-    if (PQsendQueryParams(fConn,
-                          exclusive ? "SELECT pg_advisory_unlock($1::bigint)" : "SELECT pg_advisory_unlock_shared($1::bigint)",
-                          1, nullptr, values, nullptr, nullptr, 0))
-      fPending = true;
+    PQclear(PQexecParams(fConn,
+                         exclusive ? "SELECT pg_advisory_unlock($1::bigint)" : "SELECT pg_advisory_unlock_shared($1::bigint)",
+                         1, nullptr, values, nullptr, nullptr, 0));
   }
 
-  // Collects the answer of a command sent without waiting.
-  void Drain() {
-    if (!fPending) return;
-    fPending = false;
-    while (PGresult* r = PQgetResult(fConn)) PQclear(r);
-  }
 
   void SaveChanges() override {}
 
@@ -728,7 +719,6 @@ public:
 
   // Reconnects after a lost connection, unless a transaction went with it.
   void EnsureConnected(const std::string& sql) {
-    Drain();
     if (fTransactionLost)
       Raise(DBIERR_IO,
             "The connection to the server was lost during a transaction; roll the transaction back to go on", "08006",
@@ -787,7 +777,6 @@ public:
   void Savepoint() { Command("SAVEPOINT kiv$stmt"); }
   void ReleaseSavepoint() { Command("RELEASE SAVEPOINT kiv$stmt"); }
   void UndoToSavepoint() {
-    Drain();
     if (PQstatus(fConn) != CONNECTION_OK) return;
     PQclear(PQexec(fConn, "ROLLBACK TO SAVEPOINT kiv$stmt"));
     PQclear(PQexec(fConn, "RELEASE SAVEPOINT kiv$stmt"));
@@ -795,7 +784,6 @@ public:
 
   // Statements freed while the transaction could not take more commands.
   void Deallocate(const std::string& name, uint64_t generation) {
-    Drain();
     if (generation != fGeneration || !Usable()) return;
     if (PQtransactionStatus(fConn) == PQTRANS_INERROR) {
       fPendingDeallocate.push_back(name);
@@ -824,7 +812,6 @@ private:
     ~TCatalogChange() {
       if (fOpen) {
         fConn.fTables.clear();
-        fConn.Drain();
         if (PQstatus(fConn.fConn) == CONNECTION_OK)
           PQclear(PQexec(fConn.fConn, fOwn ? "ROLLBACK" : "ROLLBACK TO SAVEPOINT kiv$catalog"));
       }
@@ -1013,7 +1000,6 @@ private:
   bool fInTransaction = false;
   bool fTransactionLost = false;
   bool fBroken = false;  // the session is gone; reconnect before the next statement
-  bool fPending = false;  // a command was sent whose answer is not read yet
   std::map<std::string, TPgTable> fTables;  // by folded name
   std::map<std::string, TLocks> fLocks;     // by folded name
   std::vector<std::string> fPendingDeallocate;
@@ -1243,7 +1229,6 @@ bool TPgStatement::Step() {
 // Runs the statement with its parameters: at once, or as a server cursor
 // whose first batch is read.
 void TPgStatement::Execute() {
-  fConn.Drain();
   PGconn* pg = fConn.Handle();
   std::vector<const char*> values(fValues.size());
   std::vector<int> lengths(fValues.size());
@@ -1290,7 +1275,6 @@ void TPgStatement::Execute() {
 
 void TPgStatement::CloseServerCursor() {
   if (fCursorName.empty()) return;
-  fConn.Drain();
   if (fConn.Usable() && fCursorGeneration == fConn.Generation())
     PQclear(PQexec(fConn.Handle(), ("CLOSE " + fCursorName).c_str()));
   fCursorName.clear();
@@ -1298,7 +1282,6 @@ void TPgStatement::CloseServerCursor() {
 
 void TPgStatement::FetchBatch() {
   Clear();
-  fConn.Drain();
   std::string sql = "FETCH " + std::to_string(fBatch) + " FROM " + fCursorName;
   fResult = PQexec(fConn.Handle(), sql.c_str());
   if (PQresultStatus(fResult) != PGRES_TUPLES_OK) {
