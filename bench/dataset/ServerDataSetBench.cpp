@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "BenchPeak.h"
+#include "DataSetSide.h"
 #include "platform/db/Database.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
@@ -128,13 +129,6 @@ TFixture& Fix() {
   return *f;
 }
 
-void Touch(TDataSet* t) {
-  for (int i = 0; i < t->FieldCount(); ++i) {
-    TDbValue v;
-    t->Fields(i)->GetData(v);
-    benchmark::DoNotOptimize(v);
-  }
-}
 
 // A statement prepared once on the raw connection.
 struct TRaw {
@@ -176,31 +170,13 @@ struct TRaw {
 
 constexpr const char* kSelect = "SELECT \"$rowid\", id, name, city, amount FROM \"big.db\" ";
 
-void BM_OpenFirst_DataSet(benchmark::State& state) {
-  auto* t = Fix().Table("big");
-  for (auto _ : state) {
-    t->Open();
-    t->First();
-    Touch(t);
-    t->Close();
-  }
-  delete t;
-}
+void BM_OpenFirst_DataSet(benchmark::State& state) { kivbench::OpenFirst(state, Fix().Table("big")); }
 void BM_OpenFirst_Raw(benchmark::State& state) {
   TRaw first(std::string(kSelect) + "ORDER BY id NULLS FIRST, \"$rowid\" LIMIT $1");
   for (auto _ : state) first.Run({"1"});
 }
 
-void BM_Last_DataSet(benchmark::State& state) {
-  auto* t = Fix().Table("big");
-  t->Open();
-  for (auto _ : state) {
-    t->First();
-    t->Last();
-    Touch(t);
-  }
-  delete t;
-}
+void BM_Last_DataSet(benchmark::State& state) { kivbench::FirstLast(state, Fix().Table("big")); }
 void BM_Last_Raw(benchmark::State& state) {
   TRaw first(std::string(kSelect) + "ORDER BY id NULLS FIRST, \"$rowid\" LIMIT $1");
   TRaw last(std::string(kSelect) + "ORDER BY id DESC NULLS LAST, \"$rowid\" DESC LIMIT $1");
@@ -210,18 +186,7 @@ void BM_Last_Raw(benchmark::State& state) {
   }
 }
 
-void BM_Next100k_DataSet(benchmark::State& state) {
-  auto* t = Fix().Table("big");
-  t->Open();
-  for (auto _ : state) {
-    t->First();
-    for (int i = 0; i < 100000; ++i) {
-      t->Next();
-      Touch(t);
-    }
-  }
-  delete t;
-}
+void BM_Next100k_DataSet(benchmark::State& state) { kivbench::Next100k(state, Fix().Table("big")); }
 void BM_Next100k_Raw(benchmark::State& state) {
   // Windows of 256 rows after the last key read, as a keyset browser reads.
   TRaw first(std::string(kSelect) + "ORDER BY id NULLS FIRST, \"$rowid\" LIMIT $1");
@@ -233,43 +198,22 @@ void BM_Next100k_Raw(benchmark::State& state) {
   }
 }
 
-void BM_FindKeySecondary_DataSet(benchmark::State& state) {
-  auto* t = Fix().Table("big");
-  t->SetIndexName("ByName");
-  t->Open();
-  int i = 1;
-  for (auto _ : state) {
-    i = (i * 48271) % kRows + 1;
-    if (!t->FindKey({TDbValue::Text(NameOf(i))})) state.SkipWithError("key not found");
-    Touch(t);
-  }
-  delete t;
-}
+void BM_FindKeySecondary_DataSet(benchmark::State& state) { kivbench::FindKeyByName(state, Fix().Table("big"), kRows, NameOf); }
 void BM_FindKeySecondary_Raw(benchmark::State& state) {
   TRaw find(std::string(kSelect) + "WHERE name = $1 ORDER BY name NULLS FIRST, \"$rowid\" LIMIT $2");
   int i = 1;
   for (auto _ : state) {
-    i = (i * 48271) % kRows + 1;
+    i = static_cast<int>(int64_t{i} * 48271 % kRows + 1);
     find.Run({NameOf(i), "1"});
   }
 }
 
-void BM_SetRangeFirst_DataSet(benchmark::State& state) {
-  auto* t = Fix().Table("big");
-  t->Open();
-  int i = 1;
-  for (auto _ : state) {
-    i = (i * 48271) % (kRows - 1000) + 1;
-    t->SetRange({TDbValue::Integer(i)}, {TDbValue::Integer(i + 999)});
-    Touch(t);
-  }
-  delete t;
-}
+void BM_SetRangeFirst_DataSet(benchmark::State& state) { kivbench::SetRangeFirst(state, Fix().Table("big"), kRows); }
 void BM_SetRangeFirst_Raw(benchmark::State& state) {
   TRaw range(std::string(kSelect) + "WHERE id >= $1 AND id <= $2 ORDER BY id NULLS FIRST, \"$rowid\" LIMIT $3");
   int i = 1;
   for (auto _ : state) {
-    i = (i * 48271) % (kRows - 1000) + 1;
+    i = static_cast<int>(int64_t{i} * 48271 % (kRows - 1000) + 1);
     range.Run({std::to_string(i), std::to_string(i + 999), "1"});
   }
 }
@@ -289,16 +233,7 @@ long BrowsePeak(const std::string& table) {
     auto* t = new TTable(owner);
     t->SetDatabaseName("BROWSE");
     t->SetTableName(table);
-    t->Open();
-    int64_t n = 0;
-    while (!t->Eof()) {
-      Touch(t);
-      t->Next();
-      ++n;
-    }
-    t->Last();
-    while (!t->BOF()) t->Prior();
-    return n > 0;
+    return kivbench::BrowseAll(t);
   });
 }
 
