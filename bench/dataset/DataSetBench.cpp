@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 
+#include "BenchPeak.h"
+#include "DataSetSide.h"
 #include "platform/db/Database.h"
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
@@ -113,14 +115,6 @@ TFixture& Fix() {
   return *f;
 }
 
-// Reads every field of the current record.
-void Touch(TDataSet* t) {
-  for (int i = 0; i < t->FieldCount(); ++i) {
-    TDbValue v;
-    t->Fields(i)->GetData(v);
-    benchmark::DoNotOptimize(v);
-  }
-}
 
 // Steps one row and reads every column.
 bool StepRow(sqlite3_stmt* s) {
@@ -151,16 +145,7 @@ constexpr const char* kCols = "\"$rowid\", Id, Name, City, Amount";
 
 // --- Open + First -------------------------------------------------------------
 
-void BM_OpenFirst_DataSet(benchmark::State& state) {
-  auto* t = Fix().Table("big");
-  for (auto _ : state) {
-    t->Open();
-    t->First();
-    Touch(t);
-    t->Close();
-  }
-  delete t;
-}
+void BM_OpenFirst_DataSet(benchmark::State& state) { kivbench::OpenFirst(state, Fix().Table("big")); }
 void BM_OpenFirst_Raw(benchmark::State& state) {
   for (auto _ : state) {
     sqlite3_stmt* s = Prepare(std::string("SELECT ") + kCols + " FROM \"big.db\" ORDER BY Id LIMIT 16");
@@ -171,16 +156,7 @@ void BM_OpenFirst_Raw(benchmark::State& state) {
 
 // --- Last -------------------------------------------------------------------
 
-void BM_Last_DataSet(benchmark::State& state) {
-  auto* t = Fix().Table("big");
-  t->Open();
-  for (auto _ : state) {
-    t->First();
-    t->Last();
-    Touch(t);
-  }
-  delete t;
-}
+void BM_Last_DataSet(benchmark::State& state) { kivbench::FirstLast(state, Fix().Table("big")); }
 void BM_Last_Raw(benchmark::State& state) {
   sqlite3_stmt* first = Prepare(std::string("SELECT ") + kCols + " FROM \"big.db\" ORDER BY Id LIMIT 16");
   sqlite3_stmt* last = Prepare(std::string("SELECT ") + kCols + " FROM \"big.db\" ORDER BY Id DESC LIMIT 16");
@@ -196,18 +172,7 @@ void BM_Last_Raw(benchmark::State& state) {
 
 // --- 100,000 x Next -----------------------------------------------------------
 
-void BM_Next100k_DataSet(benchmark::State& state) {
-  auto* t = Fix().Table("big");
-  t->Open();
-  for (auto _ : state) {
-    t->First();
-    for (int i = 0; i < 100000; ++i) {
-      t->Next();
-      Touch(t);
-    }
-  }
-  delete t;
-}
+void BM_Next100k_DataSet(benchmark::State& state) { kivbench::Next100k(state, Fix().Table("big")); }
 void BM_Next100k_Raw(benchmark::State& state) {
   sqlite3_stmt* s = Prepare(std::string("SELECT ") + kCols + " FROM \"big.db\" ORDER BY Id");
   for (auto _ : state) {
@@ -219,24 +184,13 @@ void BM_Next100k_Raw(benchmark::State& state) {
 
 // --- FindKey on the secondary index ---------------------------------------------
 
-void BM_FindKeySecondary_DataSet(benchmark::State& state) {
-  auto* t = Fix().Table("big");
-  t->SetIndexName("ByName");
-  t->Open();
-  int i = 1;
-  for (auto _ : state) {
-    i = (i * 48271) % kRows + 1;
-    if (!t->FindKey({TDbValue::Text(NameOf(i))})) state.SkipWithError("key not found");
-    Touch(t);
-  }
-  delete t;
-}
+void BM_FindKeySecondary_DataSet(benchmark::State& state) { kivbench::FindKeyByName(state, Fix().Table("big"), kRows, NameOf); }
 void BM_FindKeySecondary_Raw(benchmark::State& state) {
   sqlite3_stmt* s =
       Prepare(std::string("SELECT ") + kCols + " FROM \"big.db\" WHERE Name = ? ORDER BY Name, \"$rowid\" LIMIT 16");
   int i = 1;
   for (auto _ : state) {
-    i = (i * 48271) % kRows + 1;
+    i = static_cast<int>(int64_t{i} * 48271 % kRows + 1);
     std::string name = NameOf(i);
     sqlite3_bind_text(s, 1, name.c_str(), -1, SQLITE_TRANSIENT);
     StepRow(s);
@@ -247,23 +201,13 @@ void BM_FindKeySecondary_Raw(benchmark::State& state) {
 
 // --- SetRange + First ---------------------------------------------------------------
 
-void BM_SetRangeFirst_DataSet(benchmark::State& state) {
-  auto* t = Fix().Table("big");
-  t->Open();
-  int i = 1;
-  for (auto _ : state) {
-    i = (i * 48271) % (kRows - 1000) + 1;
-    t->SetRange({TDbValue::Integer(i)}, {TDbValue::Integer(i + 999)});
-    Touch(t);
-  }
-  delete t;
-}
+void BM_SetRangeFirst_DataSet(benchmark::State& state) { kivbench::SetRangeFirst(state, Fix().Table("big"), kRows); }
 void BM_SetRangeFirst_Raw(benchmark::State& state) {
   sqlite3_stmt* s =
       Prepare(std::string("SELECT ") + kCols + " FROM \"big.db\" WHERE Id >= ? AND Id <= ? ORDER BY Id LIMIT 16");
   int i = 1;
   for (auto _ : state) {
-    i = (i * 48271) % (kRows - 1000) + 1;
+    i = static_cast<int>(int64_t{i} * 48271 % (kRows - 1000) + 1);
     sqlite3_bind_int(s, 1, i);
     sqlite3_bind_int(s, 2, i + 999);
     StepRow(s);
@@ -346,42 +290,12 @@ void BM_Append10k_Raw(benchmark::State& state) {
 
 // --- Peak memory while browsing ---------------------------------------------------------
 
-long PeakKb() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  return -1;
-}
-
 // Browses a whole table in a child process; returns the child's peak in kB.
 long BrowsePeak(const std::string& table) {
-  int fd[2];
-  if (pipe(fd) != 0) return -1;
-  pid_t child = fork();
-  if (child == 0) {
-    close(fd[0]);
+  return kivbench::ChildPeakKb([&] {
     auto* t = Fix().Table(table);
-    t->Open();
-    int64_t n = 0;
-    while (!t->Eof()) {
-      Touch(t);
-      t->Next();
-      ++n;
-    }
-    t->Last();
-    while (!t->BOF()) t->Prior();
-    long peak = PeakKb();
-    (void)!write(fd[1], &peak, sizeof peak);
-    _exit(n > 0 ? 0 : 1);
-  }
-  close(fd[1]);
-  long peak = -1;
-  if (read(fd[0], &peak, sizeof peak) != static_cast<ssize_t>(sizeof peak)) peak = -1;
-  close(fd[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return peak;
+    return kivbench::BrowseAll(t);
+  });
 }
 
 void BM_PeakMemory_BrowseAll(benchmark::State& state) {

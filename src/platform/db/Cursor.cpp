@@ -663,8 +663,8 @@ private:
         auto& v = row.Values[static_cast<size_t>(c)];
         if (v.IsNull()) hasNull = true;
         std::string col = d.QuoteIdent(fColumns[static_cast<size_t>(c)].Name);
-        if (ix.Options.Contains(ixCaseInsensitive)) col = d.NoCase(col);
-        where += (where.empty() ? "" : " AND ") + col + " = ?";
+        bool noCase = ix.Options.Contains(ixCaseInsensitive);
+        where += (where.empty() ? "" : " AND ") + (noCase ? d.NoCase(col) : col) + " = " + (noCase ? d.NoCase("?") : "?");
         binds.push_back(v);
       }
       if (hasNull) continue;
@@ -984,16 +984,26 @@ private:
     return fOrder[position].NoCase ? d.NoCase(c) : c;
   }
 
+  // The parameter compared with the column at `position` (folded like it).
+  std::string ParamExpr(size_t position) const {
+    bool noCase = position < fOrder.size() && fOrder[position].NoCase;
+    return noCase ? fDatabase.Connection().Dialect().NoCase("?") : std::string("?");
+  }
+
+  // Equality on a NULL key value is its own shape (IS NULL), so that every
+  // test is one an index answers.
   std::string WhereOf(const TPiece& p) const {
     std::string w;
     auto add = [&](const std::string& s) { w += (w.empty() ? " WHERE " : " AND ") + s; };
-    for (size_t i = 0; i < p.Eq.size(); ++i) add(ColumnExpr(i) + " IS ?");
-    std::string c = ColumnExpr(p.Eq.size());
+    for (size_t i = 0; i < p.Eq.size(); ++i)
+      add(p.Eq[i].IsNull() ? ColumnExpr(i) + " IS NULL" : ColumnExpr(i) + " = " + ParamExpr(i));
+    size_t at = p.Eq.size();
+    std::string c = ColumnExpr(at);
     switch (p.Cond) {
       case ckNone: break;
-      case ckGt: add(c + " > ?"); break;
-      case ckLt: add(c + " < ?"); break;
-      case ckBetween: add(c + " > ? AND " + c + " < ?"); break;
+      case ckGt: add(c + " > " + ParamExpr(at)); break;
+      case ckLt: add(c + " < " + ParamExpr(at)); break;
+      case ckBetween: add(c + " > " + ParamExpr(at) + " AND " + c + " < " + ParamExpr(at)); break;
       case ckIsNull: add(c + " IS NULL"); break;
       case ckNotNull: add(c + " IS NOT NULL"); break;
     }
@@ -1002,7 +1012,8 @@ private:
 
   int BindPiece(TDbStatement& s, const TPiece& p) const {
     int n = 0;
-    for (auto& v : p.Eq) s.Bind(++n, v);
+    for (auto& v : p.Eq)
+      if (!v.IsNull()) s.Bind(++n, v);
     if (p.Cond == ckGt || p.Cond == ckLt) s.Bind(++n, p.A);
     if (p.Cond == ckBetween) {
       s.Bind(++n, p.A);
@@ -1012,10 +1023,11 @@ private:
   }
 
   std::string OrderBy(bool backward) const {
+    const auto& d = fDatabase.Connection().Dialect();
     std::string o;
     for (size_t i = 0; i <= fOrder.size(); ++i) {
       bool desc = DescAt(i) != backward;
-      o += (i ? ", " : " ORDER BY ") + ColumnExpr(i) + (desc ? " DESC" : "");
+      o += (i ? ", " : " ORDER BY ") + d.OrderTerm(ColumnExpr(i), desc);
     }
     return o;
   }
@@ -1030,7 +1042,7 @@ private:
   class TFetchUse {
   public:
     TFetchUse(TTableCursor& c, const TPiece& p, bool backward) {
-      uint32_t shape = ShapeOf(p, backward);
+      uint64_t shape = ShapeOf(p, backward);
       TSlot& slot = c.fSlots[shape];
       if (!slot.Busy) {
         if (!slot.Stmt) {
@@ -1059,8 +1071,13 @@ private:
     std::optional<TEngineDatabase::TLease> fLease;
   };
 
-  static uint32_t ShapeOf(const TPiece& p, bool backward) {
-    return static_cast<uint32_t>(p.Eq.size()) << 4 | static_cast<uint32_t>(p.Cond) << 1 | (backward ? 1u : 0u);
+  // Equality length, condition, direction and which equality values are NULL.
+  static uint64_t ShapeOf(const TPiece& p, bool backward) {
+    uint64_t nulls = 0;
+    for (size_t i = 0; i < p.Eq.size() && i < 48; ++i)
+      if (p.Eq[i].IsNull()) nulls |= uint64_t{1} << i;
+    return nulls << 16 | static_cast<uint64_t>(p.Eq.size()) << 4 | static_cast<uint64_t>(p.Cond) << 1 |
+           (backward ? 1u : 0u);
   }
 
   void ReleaseSlots() {
@@ -1071,7 +1088,7 @@ private:
 
   // The SELECT of a piece shape, built once per shape.
   const std::string& FetchSql(const TPiece& p, bool backward) {
-    uint32_t shape = ShapeOf(p, backward);
+    uint64_t shape = ShapeOf(p, backward);
     auto it = fFetchSql.find(shape);
     if (it != fFetchSql.end()) return it->second;
     std::string sql = "SELECT " + fSelectList + " FROM " + fQuotedTable + WhereOf(p) + OrderBy(backward) + " LIMIT ?";
@@ -1181,8 +1198,8 @@ private:
   std::deque<TCursorRow> fWin;
   long fWinPos = -1;
   bool fWinAtStart = false, fWinAtEnd = false;
-  std::unordered_map<uint32_t, std::string> fFetchSql;
-  std::unordered_map<uint32_t, TSlot> fSlots;
+  std::unordered_map<uint64_t, std::string> fFetchSql;
+  std::unordered_map<uint64_t, TSlot> fSlots;
   std::string fInsertSql;
   std::vector<bool> fInsertMask;
   bool fInsertReturns = false;

@@ -9,7 +9,7 @@ namespace plat {
 EDBEngineError::EDBEngineError(DBIResult code, std::string message, int32_t nativeError)
     : EDatabaseError(message) {
   fErrors.push_back(TDBError{code, static_cast<uint8_t>(ErrCat(code)), static_cast<uint8_t>(ErrSubCode(code)),
-                             nativeError, std::move(message)});
+                             nativeError, std::move(message), {}});
 }
 
 const TDBError& EDBEngineError::Errors(int index) const {
@@ -19,7 +19,7 @@ const TDBError& EDBEngineError::Errors(int index) const {
 
 void EDBEngineError::AddError(DBIResult code, const std::string& message, int32_t nativeError) {
   fErrors.push_back(TDBError{code, static_cast<uint8_t>(ErrCat(code)), static_cast<uint8_t>(ErrSubCode(code)),
-                             nativeError, message});
+                             nativeError, message, {}});
 }
 
 void DatabaseError(const std::string& message) { throw EDatabaseError(message); }

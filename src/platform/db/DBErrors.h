@@ -94,6 +94,7 @@ struct TDBError {
   uint8_t SubCode = 0;
   int32_t NativeError = 0;  // the back end's own code (SQLite's result code, ...)
   std::string Message;
+  std::string SQLState;  // the five-character state of an SQL server's error; "" for others
 };
 
 class EDBEngineError : public EDatabaseError {
@@ -104,6 +105,11 @@ public:
   const TDBError& Errors(int index) const;
   DBIResult ErrorCode() const { return fErrors.empty() ? DBIERR_NONE : fErrors.front().ErrorCode; }
   int32_t NativeError() const { return fErrors.empty() ? 0 : fErrors.front().NativeError; }
+  // The SQL server's state code of the first entry ("23505", ...); "" when none.
+  std::string SQLState() const { return fErrors.empty() ? std::string() : fErrors.front().SQLState; }
+  void SetSQLState(const std::string& state) {
+    if (!fErrors.empty()) fErrors.front().SQLState = state;
+  }
   // Adds a less specific entry below the existing ones.
   void AddError(DBIResult code, const std::string& message, int32_t nativeError = 0);
 

@@ -220,22 +220,72 @@ bool TStoredProc::DescriptionsAvailable() {
   return db && db->Connected() && db->IsSQLBased();
 }
 
+// Reads the procedure's parameters from the server; values already given to
+// parameters of the same names are kept.
 void TStoredProc::Prepare() {
   OpenDatabaseForCursor();
-  bool sql = DBHandle()->Connection().IsSQLBased();
+  TProcDesc desc;
+  bool sql = false, found = false;
+  try {
+    auto& conn = DBHandle()->Connection();
+    sql = conn.IsSQLBased();
+    if (sql) found = conn.DescribeStoredProc(fStoredProcName, fOverload, desc);
+  } catch (...) {
+    CloseDatabaseForCursor();
+    throw;
+  }
   CloseDatabaseForCursor();
   if (!sql) NoProcedures();
-  throw EDBEngineError(DBIERR_NOTSUPPORTED, "Stored procedures are not supported by this driver");
+  if (!found)
+    throw EDBEngineError(DBIERR_NOSTOREDPROC, "Stored procedure not found: " + fStoredProcName + " (database " +
+                                                  DatabaseName() + ")");
+  TParams old;
+  old.Assign(*fParams);
+  fParams->Clear();
+  for (auto& p : desc.Params) fParams->CreateParam(p.Type, p.Name, p.Kind);
+  fParams->AssignValues(old);
+  fCallSql = desc.CallSql;
+  fPrepared = true;
+}
+
+std::vector<TDbValue> TStoredProc::InputValues() const {
+  std::vector<TDbValue> values;
+  for (int i = 0; i < fParams->Count(); ++i) {
+    TParam* p = fParams->Items(i);
+    if (p->ParamType() == ptInput || p->ParamType() == ptInputOutput) values.push_back(p->RawValue());
+  }
+  return values;
 }
 
 void TStoredProc::ExecProc() {
   CheckInactive();
-  Prepare();
+  if (!fPrepared) Prepare();
+  auto values = InputValues();
+  OpenDatabaseForCursor();
+  try {
+    auto stmt = DBHandle()->Connection().Prepare(fCallSql);
+    for (size_t i = 0; i < values.size(); ++i) stmt->Bind(static_cast<int>(i) + 1, values[i]);
+    if (stmt->Step()) {
+      int column = 0;
+      for (int i = 0; i < fParams->Count() && column < stmt->ColumnCount(); ++i) {
+        TParam* p = fParams->Items(i);
+        if (p->ParamType() == ptInput) continue;
+        p->SetRawValue(stmt->Column(column++), p->DataType());
+      }
+      while (stmt->Step()) {
+      }
+    }
+    DBHandle()->RefreshCursors();
+  } catch (...) {
+    CloseDatabaseForCursor();
+    throw;
+  }
+  CloseDatabaseForCursor();
 }
 
 std::unique_ptr<TEngineCursor> TStoredProc::CreateHandle() {
-  Prepare();
-  return nullptr;
+  if (!fPrepared) Prepare();
+  return OpenQueryCursor(*DBHandle(), fCallSql, InputValues(), false, false);
 }
 
 }  // namespace plat

@@ -117,11 +117,14 @@ protected:
 
 private:
   [[noreturn]] void NoProcedures();
+  // Values of the input parameters, in order.
+  std::vector<TDbValue> InputValues() const;
   std::string fStoredProcName;
   std::unique_ptr<TParams> fParams;
   TParamBindMode fParamBindMode = pbByName;
   uint16_t fOverload = 0;
   bool fPrepared = false;
+  std::string fCallSql;  // the driver's statement that runs the procedure
 };
 
 }  // namespace plat

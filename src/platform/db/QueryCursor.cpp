@@ -164,6 +164,7 @@ public:
     }
     fSql = text;
     fStmt = db.Connection().Prepare(fSql);
+    if (uniDirectional) fStmt->SetFetchBatch(kQueryWindow);
     if (fStmt->ColumnCount() == 0) throw EDBEngineError(DBIERR_QRYEXEC, std::string(dbmsg::NoResultSet) + "\nSQL: " + sql);
     BindParams(*fStmt);
     int first = fLive ? 1 : 0;
@@ -289,7 +290,7 @@ public:
   int64_t RecordCount() override {
     if (fCount >= 0) return fCount;
     if (!HasActiveFilters()) {
-      auto stmt = fDatabase.Connection().Prepare("SELECT count(*) FROM (" + fSql + ")");
+      auto stmt = fDatabase.Connection().Prepare("SELECT count(*) FROM (" + fSql + ") AS kiv_counted");
       BindParams(*stmt);
       int64_t n = stmt->Step() ? stmt->ColumnInt(0) : 0;
       return n;

@@ -1,5 +1,7 @@
 #include "DbTestSupport.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -19,11 +21,30 @@ std::vector<std::string> TestDrivers() {
   return drivers;
 }
 
+namespace {
+
+// A connection of the server driver on the server the test command started.
+std::unique_ptr<TDbConnection> ServerConnection(const std::string& driver) {
+  TDbParams params;
+  params.SetValue("CONNINFO", std::getenv("KIV_PG_CONNINFO"));
+  return FindDbDriver(driver)->Connect(params);
+}
+
+}  // namespace
+
 void DbTest::SetUp() {
   const std::string& driver = GetParam();
-  if (FindDbDriver(driver) == nullptr) GTEST_SKIP() << "driver " << driver << " is not built in yet";
+  if (FindDbDriver(driver) == nullptr)
+    GTEST_SKIP() << "driver " << driver << " is not built in (its client library was not found when building)";
   if (driver != StandardDriverName && std::getenv("KIV_PG_CONNINFO") == nullptr)
-    GTEST_SKIP() << "no server for driver " << driver << " (KIV_PG_CONNINFO not set)";
+    GTEST_SKIP() << "no server for driver " << driver
+                 << ": KIV_PG_CONNINFO is not set (scripts/run-tests starts a throwaway server and sets it)";
+  if (driver != StandardDriverName) {
+    // Each test has a schema of its own on the shared server.
+    static int serial = 0;
+    fSchema = "kivtest_" + std::to_string(getpid()) + "_" + std::to_string(++serial);
+    ServerConnection(driver)->Execute("CREATE SCHEMA \"" + fSchema + "\"");
+  }
   fOwner = std::make_unique<TComponent>(nullptr);
   fDataDir = kivtest::TestPath("data");
   std::filesystem::create_directories(fDataDir);
@@ -36,6 +57,7 @@ void DbTest::SetUp() {
     fDatabase->Params()->Add("PATH=" + fDataDir);
   } else {
     fDatabase->Params()->Add(std::string("CONNINFO=") + std::getenv("KIV_PG_CONNINFO"));
+    fDatabase->Params()->Add("SCHEMA NAME=" + fSchema);
   }
   fDatabase->SetLoginPrompt(false);
   fDatabase->Open();
@@ -45,6 +67,25 @@ void DbTest::TearDown() {
   fOwner.reset();
   Session()->DropConnections();
   Session()->ReloadConfig();
+  if (!fSchema.empty()) ServerConnection(GetParam())->Execute("DROP SCHEMA \"" + fSchema + "\" CASCADE");
+}
+
+std::unique_ptr<TDbConnection> DbTest::OtherConnection(const TDbParams& extra) const {
+  TDbParams params;
+  if (IsServer()) {
+    params = ServerParams();
+  } else {
+    params.SetValue("PATH", fDataDir);
+  }
+  for (auto& [k, v] : extra.Items) params.SetValue(k, v);
+  return FindDbDriver(GetParam())->Connect(params);
+}
+
+TDbParams DbTest::ServerParams() const {
+  TDbParams params;
+  params.SetValue("CONNINFO", std::getenv("KIV_PG_CONNINFO"));
+  params.SetValue("SCHEMA NAME", fSchema);
+  return params;
 }
 
 void DbTest::MakeTable(const std::string& name, const std::vector<std::string>& fields,

@@ -41,10 +41,17 @@ protected:
   std::vector<std::string> Column(plat::TDataSet* ds, const std::string& field);
   // The directory of the STANDARD store.
   const std::string& DataDir() const { return fDataDir; }
+  bool IsServer() const { return GetParam() != "STANDARD"; }
+  // Parameters of a second connection to this test's server store.
+  plat::TDbParams ServerParams() const;
+  // A connection of its own to this test's store (as another user or
+  // process has it), with `extra` parameters added.
+  std::unique_ptr<plat::TDbConnection> OtherConnection(const plat::TDbParams& extra = {}) const;
 
   std::unique_ptr<plat::TComponent> fOwner;
   plat::TDatabase* fDatabase = nullptr;
   std::string fDataDir;
+  std::string fSchema;  // the server store of this test; "" for STANDARD
 };
 
 inline plat::TDbValue I(int64_t v) { return plat::TDbValue::Integer(v); }

@@ -436,10 +436,14 @@ TEST_P(EditingTest, EveryFieldTypeCanBeEditedAgainUnderTheRecordCheck) {
                       "BCD:BCD:4", "D:Date", "T:Time", "DT:DateTime", "BY:Bytes:4", "VB:VarBytes:8",
                       "A:AutoInc", "M:Memo", "Touch:Integer"},
             {":Id:P"});
-  // Values stored by other programs, as they are in the file.
+  // Values stored by other programs, as they are in the file. A server's
+  // typed columns refuse values that do not fit the type.
   Exec("INSERT INTO \"kinds.db\" (Id, S, F) VALUES (1, 'pad  ', 0.1)");
   Exec("INSERT INTO \"kinds.db\" (Id, S, F) VALUES (2, '  ', 1e-300)");
-  Exec("INSERT INTO \"kinds.db\" (Id, SI, D, B) VALUES (4, '12x', 'not a date', 7)");
+  if (IsServer())
+    EXPECT_THROW(Exec("INSERT INTO \"kinds.db\" (Id, SI, D, B) VALUES (4, '12x', 'not a date', 7)"), EDBEngineError);
+  else
+    Exec("INSERT INTO \"kinds.db\" (Id, SI, D, B) VALUES (4, '12x', 'not a date', 7)");
   auto* t = NewTable("kinds");
   t->Open();
   t->Append();

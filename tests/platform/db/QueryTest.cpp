@@ -143,7 +143,7 @@ TEST_P(QueryTest, ExecSqlAndRowsAffected) {
   q->ExecSQL();
   EXPECT_EQ(q->RowsAffected(), 2);
   EXPECT_FALSE(q->Active());
-  EXPECT_TRUE(q->Local());
+  EXPECT_EQ(q->Local(), !IsServer());
   auto* t = NewTable("orders");
   t->Open();
   EXPECT_EQ(Column(t, "Amount"), (std::vector<std::string>{"6", "8", "1"}));
@@ -179,7 +179,9 @@ TEST_P(QueryTest, UniDirectionalAndStoredProcedures) {
     FAIL();
   } catch (EDBEngineError& e) {
     EXPECT_EQ(e.ErrorCode(), DBIERR_NOSTOREDPROC);
-    EXPECT_NE(e.Message().find("TESTDB has no stored procedures"), std::string::npos) << e.Message();
+    // A server has procedures, but not this one.
+    std::string expected = IsServer() ? "Stored procedure not found: DoIt" : "TESTDB has no stored procedures";
+    EXPECT_NE(e.Message().find(expected), std::string::npos) << e.Message();
   }
   EXPECT_THROW(p->Open(), EDBEngineError);
   EXPECT_FALSE(p->Active());

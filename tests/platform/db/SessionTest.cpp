@@ -44,7 +44,13 @@ class SessionTest : public DbTest {};
 TEST_P(SessionTest, AliasesLiveInTheConfigurationFile) {
   TSession* s = Session();
   EXPECT_EQ(s->ConfigFile(), kivtest::TestPath("aliases.cfg"));
-  s->AddStandardAlias("DEMO", DataDir(), "");
+  if (IsServer()) {
+    TStringList params;
+    for (auto& [k, v] : ServerParams().Items) params.Add(k + "=" + v);
+    s->AddAlias("DEMO", GetParam(), params);
+  } else {
+    s->AddStandardAlias("DEMO", DataDir(), "");
+  }
   EXPECT_TRUE(s->IsAlias("demo"));
   EXPECT_THROW(s->AddStandardAlias("Demo", "/x", ""), EDBEngineError);
   s->SaveConfigFile();
@@ -54,8 +60,11 @@ TEST_P(SessionTest, AliasesLiveInTheConfigurationFile) {
   s->GetAliasNames(list);
   EXPECT_EQ(list.CommaText(), "DEMO");
   s->GetAliasParams("DEMO", list);
-  EXPECT_EQ(list.Values("PATH"), DataDir());
-  EXPECT_EQ(s->GetAliasDriverName("DEMO"), "STANDARD");
+  if (IsServer())
+    EXPECT_EQ(list.Values("SCHEMA NAME"), fSchema);
+  else
+    EXPECT_EQ(list.Values("PATH"), DataDir());
+  EXPECT_EQ(s->GetAliasDriverName("DEMO"), GetParam());
   // A dataset can name the alias as its database: a temporary database.
   MakeTable("t", {"A:Integer"});
   auto* t = NewTable("t");
@@ -64,18 +73,20 @@ TEST_P(SessionTest, AliasesLiveInTheConfigurationFile) {
   TDatabase* db = t->Database();
   ASSERT_NE(db, nullptr);
   EXPECT_TRUE(db->Temporary());
-  EXPECT_FALSE(db->IsSQLBased());
+  EXPECT_EQ(db->IsSQLBased(), IsServer());
   EXPECT_EQ(db->DataSetCount(), 1);
   EXPECT_EQ(db->DataSets(0), t);
   t->Close();
   s->GetDatabaseNames(list);
   EXPECT_NE(list.IndexOf("DEMO"), -1);
   EXPECT_NE(list.IndexOf("TESTDB"), -1);
-  // A path works as a database name too.
-  t->SetDatabaseName(DataDir());
-  t->Open();
-  EXPECT_TRUE(t->Database()->Temporary());
-  t->Close();
+  // A path works as a database name too (of a local store).
+  if (!IsServer()) {
+    t->SetDatabaseName(DataDir());
+    t->Open();
+    EXPECT_TRUE(t->Database()->Temporary());
+    t->Close();
+  }
   s->DeleteAlias("DEMO");
   EXPECT_FALSE(s->IsAlias("DEMO"));
   EXPECT_THROW(s->GetAliasParams("DEMO", list), EDBEngineError);
@@ -104,7 +115,7 @@ TEST_P(SessionTest, EngineCalls) {
   ASSERT_EQ(DbiGetCursorProps(p->Handle(), props), DBIERR_NONE);
   EXPECT_EQ(props.iSeqNums, 1);
   EXPECT_EQ(props.szName, "p.db");
-  EXPECT_EQ(props.szTableType, "PARADOX");
+  EXPECT_EQ(props.szTableType, IsServer() ? GetParam() : "PARADOX");
   EXPECT_EQ(props.iFields, 2);
   EXPECT_EQ(props.iIndexes, 1);
   p->MoveBy(2);

@@ -54,8 +54,12 @@ TEST_P(TableTest, TableTypesNamesAndMasks) {
   t->Open();
   EXPECT_EQ(t->FieldCount(), 1);
   t->Close();
-  // All tables live in the one file of the directory.
-  EXPECT_TRUE(kivtest::FileExists(DataDir() + "/" + StandardDataFileName));
+  // All tables live in the one file of the directory, or on the server.
+  TTableDesc stored;
+  if (IsServer())
+    EXPECT_TRUE(OtherConnection()->DescribeTable("notes.txt", stored));
+  else
+    EXPECT_TRUE(kivtest::FileExists(DataDir() + "/" + StandardDataFileName));
 }
 
 TEST_P(TableTest, IndexRulesOfTheTableTypes) {

@@ -81,12 +81,9 @@ TEST_P(TransactionTest, AnotherProcessSeesCommittedRowsOnly) {
     // The child opens its own connection on the same directory.
     int code = 0;
     try {
-      auto conn = FindDbDriver(StandardDriverName)->Connect([&] {
-        TDbParams p;
-        p.SetValue("PATH", DataDir());
-        p.SetValue("BUSY TIMEOUT", "100");
-        return p;
-      }());
+      TDbParams p;
+      if (!IsServer()) p.SetValue("BUSY TIMEOUT", "100");
+      auto conn = OtherConnection(p);
       auto stmt = conn->Prepare("SELECT count(*) FROM \"acct.db\"");
       stmt->Step();
       code = static_cast<int>(stmt->ColumnInt(0));
@@ -109,7 +106,6 @@ TEST_P(TransactionTest, AnotherProcessSeesCommittedRowsOnly) {
 }
 
 TEST_P(TransactionTest, AProcessKilledDuringCommitLeavesTheDatabaseWhole) {
-  if (GetParam() != StandardDriverName) GTEST_SKIP() << "kills a local writer process";
   // Each child writes 20000 rows in one transaction and tells the parent
   // when it calls Commit; the parent kills it after a growing delay. After
   // every kill the table holds either none or all of that child's rows.
@@ -122,9 +118,7 @@ TEST_P(TransactionTest, AProcessKilledDuringCommitLeavesTheDatabaseWhole) {
     if (child == 0) {
       close(pipeFd[0]);
       try {
-        TDbParams p;
-        p.SetValue("PATH", DataDir());
-        auto conn = FindDbDriver(StandardDriverName)->Connect(p);
+        auto conn = OtherConnection();
         conn->StartTransaction(tiReadCommitted);
         auto stmt = conn->Prepare("INSERT INTO \"acct.db\" (Id, Amount, Note) VALUES (?, ?, ?)");
         for (int i = 0; i < 20000; ++i) {
@@ -156,9 +150,11 @@ TEST_P(TransactionTest, AProcessKilledDuringCommitLeavesTheDatabaseWhole) {
     EXPECT_TRUE(after == before || after == before + 20000) << "round " << round << ": " << before << " -> " << after;
     EXPECT_EQ(Count(" WHERE Note = 'round " + std::to_string(round) + "'"), after - before);
     ++outcomes[after == before ? 0 : 1];
-    auto check = fDatabase->Handle()->Connection().Prepare("PRAGMA integrity_check");
-    ASSERT_TRUE(check->Step());
-    EXPECT_EQ(check->Column(0).Bytes, "ok");
+    if (!IsServer()) {
+      auto check = fDatabase->Handle()->Connection().Prepare("PRAGMA integrity_check");
+      ASSERT_TRUE(check->Step());
+      EXPECT_EQ(check->Column(0).Bytes, "ok");
+    }
   }
   RecordProperty("rolled_back", outcomes[0]);
   RecordProperty("committed", outcomes[1]);
@@ -170,9 +166,7 @@ TEST_P(TransactionTest, ChangesOfOneProcessReachAnother) {
   if (child == 0) {
     int code = 1;
     try {
-      TDbParams p;
-      p.SetValue("PATH", DataDir());
-      auto conn = FindDbDriver(StandardDriverName)->Connect(p);
+      auto conn = OtherConnection();
       for (int i = 0; i < 50; ++i) conn->Execute("UPDATE \"acct.db\" SET Amount = Amount + 1 WHERE Id = 1");
       code = 0;
     } catch (...) {

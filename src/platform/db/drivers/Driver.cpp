@@ -10,7 +10,6 @@
 #include <mutex>
 
 #include "platform/db/DBErrors.h"
-#include "platform/db/drivers/SQLiteDriver.h"
 
 namespace plat {
 
@@ -112,6 +111,60 @@ std::string TSqlDialect::QuoteIdent(const std::string& name) const {
   return r + "\"";
 }
 
+void CheckNewFields(const TTableDesc& desc) {
+  if (desc.Columns.empty()) throw EDBEngineError(DBIERR_INVALIDPARAM, "Table " + desc.Name + " has no fields");
+  for (size_t i = 0; i < desc.Columns.size(); ++i) {
+    auto& c = desc.Columns[i];
+    if (c.Name.empty())
+      throw EDBEngineError(DBIERR_INVALIDPARAM, "Field " + std::to_string(i + 1) + " of table " + desc.Name +
+                                                    " has no name");
+    for (size_t j = 0; j < i; ++j)
+      if (SameText(desc.Columns[j].Name, c.Name))
+        throw EDBEngineError(DBIERR_NAMENOTUNIQUE, "Duplicate field name " + c.Name + " in table " + desc.Name);
+    if (c.Type == ftUnknown || c.Type > ftTypedBinary)
+      throw EDBEngineError(DBIERR_INVALIDFLDTYPE, "Invalid field type of field " + c.Name + " in table " + desc.Name);
+    if (c.Type == ftString && (c.Size < 1 || c.Size > 255))
+      throw EDBEngineError(DBIERR_INVALIDPARAM, "Invalid size " + std::to_string(c.Size) + " of field " + c.Name +
+                                                    " in table " + desc.Name + " (1 to 255)");
+    if ((c.Type == ftBytes || c.Type == ftVarBytes) && (c.Size < 1 || c.Size > 65535))
+      throw EDBEngineError(DBIERR_INVALIDPARAM, "Invalid size " + std::to_string(c.Size) + " of field " + c.Name +
+                                                    " in table " + desc.Name);
+  }
+}
+
+bool CheckNewIndex(const TTableDesc& table, const TIndexDesc& index) {
+  auto fail = [&](DBIResult code, const std::string& why) {
+    throw EDBEngineError(code, why + " (index " + (index.Name.empty() ? std::string("(primary)") : index.Name) +
+                                   ", table " + table.Name + ")");
+  };
+  if (table.Type == ttASCII) fail(DBIERR_NOTSUPPORTED, "ASCII tables have no indexes");
+  if (index.Columns.empty()) fail(DBIERR_INVALIDINDEXDESC, "An index needs at least one field");
+  for (int c : index.Columns)
+    if (c < 0 || c >= static_cast<int>(table.Columns.size())) fail(DBIERR_NOSUCHFIELD, "Unknown field in index");
+  for (int c : index.Columns) {
+    TFieldType t = table.Columns[static_cast<size_t>(c)].Type;
+    if (t >= ftBlob) fail(DBIERR_INVALIDINDEXDESC, "Field " + table.Columns[static_cast<size_t>(c)].Name +
+                                                      " cannot be indexed");
+  }
+  bool primary = index.Options.Contains(ixPrimary) || (index.Name.empty() && table.Type == ttParadox);
+  if (table.Type == ttDBase && primary) fail(DBIERR_INVALIDINDEXDESC, "dBase tables have no primary index");
+  if (primary) {
+    if (table.Type != ttParadox) fail(DBIERR_INVALIDINDEXDESC, "Only Paradox tables have a primary index");
+    if (!index.Name.empty()) fail(DBIERR_INVALIDINDEXDESC, "The primary index has no name");
+    if (table.PrimaryIndex()) fail(DBIERR_INDEXEXISTS, "The table already has a primary index");
+    for (size_t i = 0; i < index.Columns.size(); ++i)
+      if (index.Columns[i] != static_cast<int>(i))
+        fail(DBIERR_INVALIDINDEXDESC, "The primary index must be on the leading fields of the table, in order");
+    if (index.Options.Contains(ixDescending) || index.Options.Contains(ixCaseInsensitive))
+      fail(DBIERR_INVALIDINDEXDESC, "The primary index is ascending and case-sensitive");
+  } else {
+    if (index.Name.empty()) fail(DBIERR_INVALIDINDEXDESC, "A secondary index needs a name");
+    if (index.Name.find('$') != std::string::npos) fail(DBIERR_INVALIDINDEXDESC, "Invalid index name");
+    if (table.FindIndex(index.Name)) fail(DBIERR_INDEXEXISTS, "Index already exists");
+  }
+  return primary;
+}
+
 void TDbConnection::Execute(const std::string& sql) {
   auto stmt = Prepare(sql);
   while (stmt->Step()) {
@@ -138,17 +191,12 @@ namespace {
 struct TRegistry {
   std::mutex Lock;
   std::map<std::string, std::unique_ptr<TDbDriver>> Drivers;  // by upper-case name
-  bool BuiltIns = false;
 };
 
+// Made on first use, so drivers registering from static initialisers of
+// other files find it whatever the order; lives for the whole process.
 TRegistry& Registry() {
-  static TRegistry* registry = new TRegistry();  // lives for the whole process
-  std::lock_guard<std::mutex> guard(registry->Lock);
-  if (!registry->BuiltIns) {
-    registry->BuiltIns = true;
-    auto standard = CreateStandardDriver();
-    registry->Drivers[Upper(standard->Name())] = std::move(standard);
-  }
+  static TRegistry* registry = new TRegistry();
   return *registry;
 }
 

@@ -110,14 +110,35 @@ public:
   virtual std::string QuoteIdent(const std::string& name) const;
   // The row id column of every table.
   virtual std::string RowIdColumn() const = 0;
-  // `expr` compared and ordered without regard to case.
+  // `expr` compared and ordered without regard to case; also applied to a
+  // parameter ("?") compared with such an expression.
   virtual std::string NoCase(const std::string& expr) const = 0;
+  // One ORDER BY term in the layer's order: NULL before every value when
+  // ascending, after every value when descending.
+  virtual std::string OrderTerm(const std::string& expr, bool descending) const {
+    return descending ? expr + " DESC" : expr;
+  }
   // Appended to a SELECT to limit its rows.
   virtual std::string Limit(int64_t count) const { return " LIMIT " + std::to_string(count); }
   // True when `lhs` equals `rhs`, two NULLs counting as equal.
   virtual std::string NotDistinct(const std::string& lhs, const std::string& rhs) const {
     return lhs + " IS NOT DISTINCT FROM " + rhs;
   }
+};
+
+// A stored procedure: its parameters in declaration order and the statement
+// that runs it, with one '?' per input (ptInput, ptInputOutput) parameter in
+// order; the outputs (ptOutput, ptInputOutput, ptResult) come back in that
+// order as the columns of its first row.
+struct TProcParamDesc {
+  std::string Name;
+  TFieldType Type = ftUnknown;
+  TParamType Kind = ptInput;
+};
+struct TProcDesc {
+  std::string Name;
+  std::vector<TProcParamDesc> Params;
+  std::string CallSql;
 };
 
 class TDbStatement {
@@ -143,6 +164,10 @@ public:
   virtual int64_t ColumnInt(int column) const { return Column(column).Int; }
   // Rows changed by the last run of an INSERT, UPDATE or DELETE.
   virtual int64_t RowsAffected() const = 0;
+  // Asks for a query's rows `rows` at a time as Step goes on, so that a
+  // large result is never held whole (0: as the driver likes). Drivers that
+  // always step through results row by row ignore it.
+  virtual void SetFetchBatch(int rows) { (void)rows; }
 
 protected:
   std::string fSQL;
@@ -181,6 +206,14 @@ public:
   virtual void AddIndex(const TTableDesc& table, const TIndexDesc& index) = 0;
   virtual void DeleteIndex(const TTableDesc& table, const std::string& indexName) = 0;
   virtual std::vector<std::string> StoredProcNames() { return {}; }
+  // The procedure of that name (the `overload`-th of several); false when
+  // there is none.
+  virtual bool DescribeStoredProc(const std::string& name, uint16_t overload, TProcDesc& desc) {
+    (void)name;
+    (void)overload;
+    (void)desc;
+    return false;
+  }
 
   // Table locks for exclusive opens, across processes. False when the lock
   // is held elsewhere in a conflicting mode.
@@ -192,6 +225,14 @@ public:
   // Called when a transaction ended by Rollback, so cursors drop cached rows.
   std::function<void()> OnRollback;
 };
+
+// The rules every driver keeps for the fields of a new table (names present
+// and unique without regard to case, known types, sizes) and for a new index
+// of a table (fields that exist and can be indexed, which indexes each table
+// type may have, names). Failures raise EDBEngineError naming the table (and
+// the index). CheckNewIndex returns whether the index is the primary index.
+void CheckNewFields(const TTableDesc& desc);
+bool CheckNewIndex(const TTableDesc& table, const TIndexDesc& index);
 
 // Parameter list of a connection: NAME=VALUE lines, names case-insensitive.
 struct TDbParams {
@@ -209,10 +250,17 @@ public:
   virtual std::unique_ptr<TDbConnection> Connect(const TDbParams& params) = 0;
 };
 
-// The driver registry. The STANDARD driver is always there.
+// The driver registry. Each driver registers itself when its library loads
+// (a TDbDriverRegistration at namespace scope in its source file), so the
+// registry knows no driver by name.
 void RegisterDbDriver(std::unique_ptr<TDbDriver> driver);
 // nullptr when unknown (case-insensitive).
 TDbDriver* FindDbDriver(const std::string& name);
 std::vector<std::string> DbDriverNames();
+
+// Registers a driver at static initialisation.
+struct TDbDriverRegistration {
+  explicit TDbDriverRegistration(std::unique_ptr<TDbDriver> driver) { RegisterDbDriver(std::move(driver)); }
+};
 
 }  // namespace plat

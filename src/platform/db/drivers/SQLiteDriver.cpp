@@ -354,24 +354,9 @@ public:
     CheckTableName(desc.Name);
     TTableDesc probe;
     if (DescribeTable(desc.Name, probe)) throw EDBEngineError(DBIERR_TABLEEXISTS, "Table already exists: " + desc.Name);
-    if (desc.Columns.empty()) throw EDBEngineError(DBIERR_INVALIDPARAM, "Table " + desc.Name + " has no fields");
     std::string sql = "CREATE TABLE " + fDialect.QuoteIdent(desc.Name) + " (\"$rowid\" INTEGER PRIMARY KEY AUTOINCREMENT";
-    for (size_t i = 0; i < desc.Columns.size(); ++i) {
-      auto& c = desc.Columns[i];
-      if (c.Name.empty())
-        throw EDBEngineError(DBIERR_INVALIDPARAM, "Field " + std::to_string(i + 1) + " of table " + desc.Name +
-                                                      " has no name");
-      for (size_t j = 0; j < i; ++j)
-        if (SameText(desc.Columns[j].Name, c.Name))
-          throw EDBEngineError(DBIERR_NAMENOTUNIQUE, "Duplicate field name " + c.Name + " in table " + desc.Name);
-      if (c.Type == ftUnknown || c.Type > ftTypedBinary)
-        throw EDBEngineError(DBIERR_INVALIDFLDTYPE, "Invalid field type of field " + c.Name + " in table " + desc.Name);
-      if (c.Type == ftString && (c.Size < 1 || c.Size > 255))
-        throw EDBEngineError(DBIERR_INVALIDPARAM, "Invalid size " + std::to_string(c.Size) + " of field " + c.Name +
-                                                      " in table " + desc.Name + " (1 to 255)");
-      if ((c.Type == ftBytes || c.Type == ftVarBytes) && (c.Size < 1 || c.Size > 65535))
-        throw EDBEngineError(DBIERR_INVALIDPARAM, "Invalid size " + std::to_string(c.Size) + " of field " + c.Name +
-                                                      " in table " + desc.Name);
+    CheckNewFields(desc);
+    for (auto& c : desc.Columns) {
       sql += ", " + fDialect.QuoteIdent(c.Name) + " " + SqlTypeOfField(c.Type, c.Size, c.Precision);
       if (c.Required) sql += " NOT NULL";
     }
@@ -482,33 +467,9 @@ private:
       throw EDBEngineError(code, why + " (index " + (index.Name.empty() ? std::string("(primary)") : index.Name) +
                                      ", table " + table.Name + ")");
     };
-    if (table.Type == ttASCII) fail(DBIERR_NOTSUPPORTED, "ASCII tables have no indexes");
     if (index.Options.Contains(ixExpression))
       fail(DBIERR_NOTSUPPORTED, "Expression indexes are not supported by the STANDARD driver");
-    if (index.Columns.empty()) fail(DBIERR_INVALIDINDEXDESC, "An index needs at least one field");
-    for (int c : index.Columns)
-      if (c < 0 || c >= static_cast<int>(table.Columns.size())) fail(DBIERR_NOSUCHFIELD, "Unknown field in index");
-    for (int c : index.Columns) {
-      TFieldType t = table.Columns[static_cast<size_t>(c)].Type;
-      if (t >= ftBlob) fail(DBIERR_INVALIDINDEXDESC, "Field " + table.Columns[static_cast<size_t>(c)].Name +
-                                                        " cannot be indexed");
-    }
-    bool primary = index.Options.Contains(ixPrimary) || (index.Name.empty() && table.Type == ttParadox);
-    if (table.Type == ttDBase && primary) fail(DBIERR_INVALIDINDEXDESC, "dBase tables have no primary index");
-    if (primary) {
-      if (table.Type != ttParadox) fail(DBIERR_INVALIDINDEXDESC, "Only Paradox tables have a primary index");
-      if (!index.Name.empty()) fail(DBIERR_INVALIDINDEXDESC, "The primary index has no name");
-      if (table.PrimaryIndex()) fail(DBIERR_INDEXEXISTS, "The table already has a primary index");
-      for (size_t i = 0; i < index.Columns.size(); ++i)
-        if (index.Columns[i] != static_cast<int>(i))
-          fail(DBIERR_INVALIDINDEXDESC, "The primary index must be on the leading fields of the table, in order");
-      if (index.Options.Contains(ixDescending) || index.Options.Contains(ixCaseInsensitive))
-        fail(DBIERR_INVALIDINDEXDESC, "The primary index is ascending and case-sensitive");
-    } else {
-      if (index.Name.empty()) fail(DBIERR_INVALIDINDEXDESC, "A secondary index needs a name");
-      if (index.Name.find('$') != std::string::npos) fail(DBIERR_INVALIDINDEXDESC, "Invalid index name");
-      if (table.FindIndex(index.Name)) fail(DBIERR_INDEXEXISTS, "Index already exists");
-    }
+    bool primary = CheckNewIndex(table, index);
     bool unique = primary || index.Options.Contains(ixUnique);
     std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
                       fDialect.QuoteIdent(table.Name + "$" + index.Name) + " ON " + fDialect.QuoteIdent(table.Name) +
@@ -637,5 +598,9 @@ TTableType TableTypeOfName(const std::string& name) {
 }
 
 std::unique_ptr<TDbDriver> CreateStandardDriver() { return std::make_unique<TSqliteDriver>(); }
+
+namespace {
+const TDbDriverRegistration kRegistration(CreateStandardDriver());
+}  // namespace
 
 }  // namespace plat
