@@ -592,7 +592,7 @@ TEditEngine::TKeyResult TEditEngine::Char(char32_t ch) {
   }
   if (ch < 32 && ch != '\t') return krNone;
   if (ch == 127) return krNone;
-  if (ReplaceSelection(EncodeUtf8(ch), true, true)) {
+  if (ReplaceSelection(Utf8Encode(ch), true, true)) {
     ScrollCaret();
     return krChanged;
   }
@@ -671,7 +671,7 @@ bool TEditEngine::PasteFromClipboard() {
 std::string TEditEngine::Display(size_t from, size_t to) const {
   if (fPasswordChar == 0) return fText.substr(from, to - from);
   std::string s;
-  std::string mask = EncodeUtf8(fPasswordChar);
+  std::string mask = Utf8Encode(fPasswordChar);
   for (size_t i = from; i < to; i = NextCharPos(fText, i)) s += mask;
   return s;
 }

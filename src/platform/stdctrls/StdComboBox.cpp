@@ -755,11 +755,11 @@ void TCustomComboBox::TypeAhead(char32_t ch) {
   uint64_t now = GetTickCount64();
   if (now - fTypedTick > 1000) fTypedPrefix.clear();
   fTypedTick = now;
-  fTypedPrefix += stdctrls::EncodeUtf8(ch);
-  std::string first = stdctrls::EncodeUtf8(stdctrls::CharAt(fTypedPrefix, 0));
+  fTypedPrefix += Utf8Encode(ch);
+  std::string first = Utf8Encode(stdctrls::CharAt(fTypedPrefix, 0));
   bool repeated = true;
   for (size_t i = 0; i < fTypedPrefix.size(); i = stdctrls::NextCharPos(fTypedPrefix, i))
-    if (stdctrls::EncodeUtf8(stdctrls::CharAt(fTypedPrefix, i)) != first) repeated = false;
+    if (Utf8Encode(stdctrls::CharAt(fTypedPrefix, i)) != first) repeated = false;
   int32_t found = repeated ? FindPrefix(fCurSel, first, false) : FindPrefix(fCurSel - 1, fTypedPrefix, false);
   if (found >= 0) SelectByUser(found);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/core/Alignment.h"
+#include "platform/core/Text.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/GraphicsObjects.h"
@@ -22,7 +23,6 @@ size_t NextCharPos(const std::string& s, size_t i);
 size_t PrevCharPos(const std::string& s, size_t i);
 // The code point starting at byte `i` (U+FFFD for a bad sequence).
 char32_t CharAt(const std::string& s, size_t i);
-std::string EncodeUtf8(char32_t c);
 // The longest prefix of `s` of at most `bytes` bytes that ends on a code point.
 size_t FitUtf8(const std::string& s, size_t bytes);
 

@@ -657,12 +657,12 @@ void TCustomListBox::TypeAhead(char32_t ch) {
   uint64_t now = GetTickCount64();
   if (now - fTypedTick > 1000) fTypedPrefix.clear();
   fTypedTick = now;
-  fTypedPrefix += stdctrls::EncodeUtf8(ch);
+  fTypedPrefix += Utf8Encode(ch);
   // The same key again steps to the next item with that letter.
   bool repeated = true;
-  std::string first = stdctrls::EncodeUtf8(stdctrls::CharAt(fTypedPrefix, 0));
+  std::string first = Utf8Encode(stdctrls::CharAt(fTypedPrefix, 0));
   for (size_t i = 0; i < fTypedPrefix.size(); i = stdctrls::NextCharPos(fTypedPrefix, i))
-    if (stdctrls::EncodeUtf8(stdctrls::CharAt(fTypedPrefix, i)) != first) repeated = false;
+    if (Utf8Encode(stdctrls::CharAt(fTypedPrefix, i)) != first) repeated = false;
   std::string prefix = repeated ? first : fTypedPrefix;
   int32_t cur = IsMulti() ? fCaret : fCurSel;
   int32_t start = repeated ? cur + 1 : std::max(0, cur);

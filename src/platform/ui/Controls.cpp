@@ -8,6 +8,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Filer.h"
+#include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
@@ -102,30 +103,7 @@ const CursorName kCursorNames[] = {
     {crHelp, "crHelp"},         {crHandPoint, "crHandPoint"},
 };
 
-bool SameTextAscii(const std::string& a, const char* b) {
-  size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 char32_t FoldCase(char32_t c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
-
-// Next code point of UTF-8 text.
-char32_t NextCodePoint(const std::string& s, size_t& i) {
-  auto c = static_cast<unsigned char>(s[i++]);
-  if (c < 0x80) return c;
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  char32_t cp = c & (0x3F >> extra);
-  for (int k = 0; k < extra && i < s.size(); ++k) {
-    auto d = static_cast<unsigned char>(s[i]);
-    if ((d & 0xC0) != 0x80) break;
-    cp = (cp << 6) | (d & 0x3F);
-    ++i;
-  }
-  return cp;
-}
 
 TControl* gCaptureControl = nullptr;
 
@@ -154,7 +132,7 @@ bool CursorToIdent(int64_t cursor, std::string& ident) {
 
 bool IdentToCursor(const std::string& ident, int64_t& cursor) {
   for (const auto& c : kCursorNames)
-    if (SameTextAscii(ident, c.Name)) {
+    if (SameText(ident, c.Name)) {
       cursor = c.Value;
       return true;
     }
@@ -205,9 +183,9 @@ char32_t GetHotKey(const std::string& caption) {
         ++i;
         continue;
       }
-      return NextCodePoint(caption, i);
+      return Utf8NextChar(caption, i);
     }
-    NextCodePoint(caption, i);
+    Utf8NextChar(caption, i);
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "platform/core/Filer.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Stream.h"
+#include "platform/core/Text.h"
 #include "platform/core/TextForm.h"
 #include "platform/gfx/Png.h"
 #include "platform/ui/Application.h"
@@ -314,12 +315,6 @@ private:
   const TClassInfo& fClass;
 };
 
-std::string UpperName(const char* name) {
-  std::string s = name;
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 void ReadOneResource(const TResourceEntry& entry, TCustomForm* form, const TClassInfo& formClass) {
   try {
     std::string binary;
@@ -353,7 +348,7 @@ void TCustomForm::ReadFormResources(const TClassInfo& formClass) {
   BeginGlobalLoading();
   try {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-      const TResourceEntry* entry = FindResource(nullptr, UpperName((*it)->Name), rkForm);
+      const TResourceEntry* entry = FindResource(nullptr, UpperCase((*it)->Name), rkForm);
       if (entry == nullptr) continue;
       ReadOneResource(*entry, this, formClass);
       found = true;

@@ -10,6 +10,7 @@
 
 #include "platform/backends/Backend.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Text.h"
 #include "platform/ui/WindowManager.h"
 #include "platform/ui/WindowManagerPrivate.h"
 
@@ -246,21 +247,6 @@ bool RouteKey(Queued& q, TMsg& out) {
   return true;
 }
 
-// Next code point of UTF-8 text; invalid bytes come out one by one.
-char32_t NextCodePoint(const std::string& s, size_t& i) {
-  auto c = static_cast<unsigned char>(s[i++]);
-  if (c < 0x80) return c;
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  char32_t cp = c & (0x3F >> extra);
-  for (int k = 0; k < extra && i < s.size(); ++k) {
-    auto d = static_cast<unsigned char>(s[i]);
-    if ((d & 0xC0) != 0x80) break;
-    cp = (cp << 6) | (d & 0x3F);
-    ++i;
-  }
-  return cp;
-}
-
 }  // namespace
 
 bool RouteInput(Queued& q, TMsg& out) {
@@ -284,7 +270,7 @@ bool TranslateMessage(const TMsg& msg) {
   // The characters come next, before anything queued after the key.
   std::vector<Queued> chars;
   for (size_t i = 0; i < msg.text.size();) {
-    char32_t cp = NextCodePoint(msg.text, i);
+    char32_t cp = Utf8NextChar(msg.text, i);
     Queued q;
     q.Msg.hwnd = msg.hwnd;
     q.Msg.message = msg.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
