@@ -31,6 +31,10 @@
 // button released by another member of its group also clears its Down; and
 // NumGlyphs is written with the form whenever it differs from what the
 // picture implies, so a loaded form shows the same images.
+//
+// The module's public header holds all of it (the face drawing, the glyph
+// engine and the button classes), so it is larger than most; the glyph
+// engine is implemented in KivbtnGlyph.cpp, the rest in Kivbtn.cpp.
 #pragma once
 
 #include <cstdint>

@@ -39,9 +39,9 @@ inline int GetEnumValue(const TEnumInfo& info, const std::string& name) { return
 
 // Declares an enumeration with value names for the property tables. Values are
 // numbered from 0 in the order given.
-#define KIV_ENUM(Name, ...)                                                     \
-  enum Name : uint8_t { __VA_ARGS__ };                                          \
-  inline const ::plat::TEnumInfo& EnumInfoOf(Name*) {                           \
-    static const ::plat::TEnumInfo info(#Name, #__VA_ARGS__);                   \
-    return info;                                                                \
+#define KIV_ENUM(Name, ...)                                   \
+  enum Name : uint8_t { __VA_ARGS__ };                        \
+  inline const ::plat::TEnumInfo& EnumInfoOf(Name*) {         \
+    static const ::plat::TEnumInfo info(#Name, #__VA_ARGS__); \
+    return info;                                              \
   }

@@ -138,7 +138,8 @@ public:
     std::vector<std::string> keys;
     bool in = false;
     for (const TLine& line : fLines) {
-      if (line.Kind == lkSection) in = SameText(line.Name, name);
+      if (line.Kind == lkSection)
+        in = SameText(line.Name, name);
       else if (in && line.Kind == lkEntry && !Contains(keys, line.Name)) {
         keys.push_back(line.Name);
         entries.push_back(&line);
@@ -203,7 +204,8 @@ public:
     std::vector<TLine> kept;
     for (TLine& line : fLines) {
       if (line.Kind == lkSection) in = SameText(line.Name, s);
-      if (in && line.Kind == lkEntry && SameText(line.Name, k)) erased = true;
+      if (in && line.Kind == lkEntry && SameText(line.Name, k))
+        erased = true;
       else kept.push_back(std::move(line));
     }
     fLines = std::move(kept);
@@ -268,8 +270,10 @@ private:
     bool in = false;
     for (size_t i = 0; i < fLines.size(); ++i) {
       const TLine& line = fLines[i];
-      if (line.Kind == lkSection) in = SameText(line.Name, section);
-      else if (in && line.Kind == lkEntry && SameText(line.Name, key)) return static_cast<int>(i);
+      if (line.Kind == lkSection)
+        in = SameText(line.Name, section);
+      else if (in && line.Kind == lkEntry && SameText(line.Name, key))
+        return static_cast<int>(i);
     }
     return -1;
   }

@@ -81,8 +81,7 @@ uint32_t Utf8Decode(std::string_view s, size_t& pos) {
     cp = (cp << 6) | (d & 0x3F);
   }
   // Reject overlong forms, surrogates and values beyond Unicode.
-  if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF))
+  if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
     return invalid();
   pos += extra + 1;
   return cp;

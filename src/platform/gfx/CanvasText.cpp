@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gfx/Canvas.h"
 #include "platform/core/Text.h"
+#include "platform/gfx/Canvas.h"
 #include "platform/gfx/CanvasPrivate.h"
 #include "platform/gfx/RasterPrivate.h"
 

@@ -2,12 +2,13 @@
 // of TCustomComboBox: the classic edit window's text, caret, selection,
 // single-level undo (which a second undo takes back), layout with word wrap,
 // scrolling, hit testing, keys, mouse selection, clipboard and painting.
+#include "platform/stdctrls/EditEngine.h"
+
 #include <algorithm>
 #include <climits>
 
 #include "platform/core/Clipboard.h"
 #include "platform/core/SysUtils.h"
-#include "platform/stdctrls/StdCtrlsPrivate.h"
 
 namespace plat::stdctrls {
 

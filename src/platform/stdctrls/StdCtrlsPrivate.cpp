@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/core/SysUtils.h"
 #include "platform/ui/WindowManager.h"
 
 namespace plat::stdctrls {
@@ -39,6 +40,16 @@ size_t FitUtf8(const std::string& s, size_t bytes) {
   if (bytes >= s.size()) return s.size();
   while (bytes > 0 && IsContinuation(static_cast<unsigned char>(s[bytes]))) --bytes;
   return bytes;
+}
+
+// -- Messages and items ------------------------------------------------------
+
+int32_t SignedParam(uintptr_t v) { return static_cast<int32_t>(static_cast<intptr_t>(v)); }
+
+bool StartsWithText(const std::string& text, const std::string& prefix) {
+  if (prefix.empty()) return true;
+  std::string a = AnsiLowerCase(text), b = AnsiLowerCase(prefix);
+  return a.compare(0, b.size(), b) == 0;
 }
 
 // -- Notifications ----------------------------------------------------------------

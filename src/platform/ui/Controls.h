@@ -42,6 +42,13 @@
 //   BeginPaint) and WM_PAINT to each window control with an invalid part;
 //   the parent then paints its graphic controls, each translated to its own
 //   origin and clipped to its rectangle. Paint overrides draw on Canvas().
+// * Files: the four control classes reference each other throughout (a
+//   control's parent is a window control, a window control dispatches to its
+//   controls), so they stay one family in this header, larger than most.
+//   TControl, TGraphicControl, TCustomControl and the helpers are implemented
+//   in Controls.cpp, the canvases in ControlsCanvas.cpp, dragging in
+//   ControlsDrag.cpp (the drag manager in ControlsPrivate.h), TWinControl in
+//   ControlsWinControl.cpp and ControlsFocus.cpp.
 #pragma once
 
 #include <cstdint>

@@ -19,9 +19,9 @@ TEST(Text, CaseFoldsAsciiOnly) {
       {"a", "B", -1},
       {"ab", "AB", 0},
       {"ab", "abc", -1},
-      {"[", "a", 1},               // 'A' (65) < '[' (91): letters compare upper-cased
+      {"[", "a", 1},                // 'A' (65) < '[' (91): letters compare upper-cased
       {"\xC3\xA9", "\xC3\x89", 1},  // é and É are different bytes here
-      {"\xC3", "z", 1},            // bytes above 127 compare unsigned
+      {"\xC3", "z", 1},             // bytes above 127 compare unsigned
       {"", "", 0},
   };
   for (const Case& c : cases) {
@@ -95,7 +95,7 @@ TEST(Text, EncodingWritesOnlyValidUtf8) {
       {0xFFFF, "\xEF\xBF\xBF"},
       {0x10000, "\xF0\x90\x80\x80"},
       {0x10FFFF, "\xF4\x8F\xBF\xBF"},
-      {0xD800, "\xEF\xBF\xBD"},   // a surrogate is no character
+      {0xD800, "\xEF\xBF\xBD"},  // a surrogate is no character
       {0xDFFF, "\xEF\xBF\xBD"},
       {0x200000, "\xEF\xBF\xBD"},  // beyond Unicode
       {kInvalidUtf8Byte + 0xFE, "\xFE"},
@@ -120,6 +120,8 @@ TEST(Text, Utf16Conversion) {
   EXPECT_EQ(Utf16ToUtf8(le(u"ab") + "c"), "ab");  // an odd last byte is no unit
   EXPECT_EQ(Utf8ToUtf16("a\xF0\x9F\x98\x80"), le({u'a', 0xD83D, 0xDE00}));
   EXPECT_EQ(Utf8ToUtf16("\xFFx"), le({0xFFFD, u'x'}));
-  std::string text = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80";
+  std::string text =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e \xE2\x82\xAC \xF0\x9F\x98\x80";
   EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(text)), text);
 }

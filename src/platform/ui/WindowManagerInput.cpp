@@ -144,9 +144,12 @@ void SetKey(uint16_t vk, bool down) {
 // The generic key of a left or right variant, and back.
 uint16_t GenericKey(uint16_t vk) {
   switch (vk) {
-    case VK_LSHIFT: case VK_RSHIFT: return VK_SHIFT;
-    case VK_LCONTROL: case VK_RCONTROL: return VK_CONTROL;
-    case VK_LMENU: case VK_RMENU: return VK_MENU;
+    case VK_LSHIFT:
+    case VK_RSHIFT: return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL: return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU: return VK_MENU;
   }
   return vk;
 }
@@ -184,7 +187,8 @@ bool RouteMouse(Queued& q, TMsg& out) {
   if (q.MouseAction == 1) {
     HWND top = GetAncestorTopLevel(target);
     if (top != 0 && top != GetActiveWindow()) {
-      LRESULT r = SendMessage(top, WM_MOUSEACTIVATE, top, MAKELPARAM(static_cast<int>(hit), static_cast<int>(clientMsg)));
+      LRESULT r =
+          SendMessage(top, WM_MOUSEACTIVATE, top, MAKELPARAM(static_cast<int>(hit), static_cast<int>(clientMsg)));
       if (r != MA_NOACTIVATE && r != MA_NOACTIVATEANDEAT) SetActiveWindow(top);
       if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT || !IsWindow(target)) return false;
     }
@@ -212,7 +216,10 @@ bool RouteMouse(Queued& q, TMsg& out) {
     out.wParam = MouseKeys();
     out.lParam = MAKELPARAM(c.X, c.Y);
   } else {
-    out.message = q.MouseAction == 0 ? WM_NCMOUSEMOVE : NonClientDown(q.Button) + (q.MouseAction == 2 ? 1 : dbl ? 2 : 0);
+    out.message = q.MouseAction == 0 ? WM_NCMOUSEMOVE
+                                     : NonClientDown(q.Button) + (q.MouseAction == 2 ? 1
+                                                                  : dbl              ? 2
+                                                                                     : 0);
     out.wParam = static_cast<WPARAM>(hit);
     out.lParam = MAKELPARAM(pt.X, pt.Y);
   }
@@ -254,8 +261,7 @@ bool RouteInput(Queued& q, TMsg& out) {
     // The keyboard's own toggle states win over the ones counted from key presses.
     auto& k = S().Keys;
     const uint16_t keys[3] = {VK_CAPITAL, VK_NUMLOCK, VK_SCROLL};
-    for (int i = 0; i < 3; ++i)
-      k[keys[i]] = static_cast<uint8_t>((k[keys[i]] & ~0x01) | ((q.VirtualKey >> i) & 1));
+    for (int i = 0; i < 3; ++i) k[keys[i]] = static_cast<uint8_t>((k[keys[i]] & ~0x01) | ((q.VirtualKey >> i) & 1));
     return false;
   }
   return q.Type == Queued::RawMouse ? RouteMouse(q, out) : RouteKey(q, out);
