@@ -15,6 +15,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
 #include "platform/stdctrls/EditEngine.h"
+#include "platform/stdctrls/OwnerDrawPrivate.h"
 #include "platform/stdctrls/StdComboBoxPrivate.h"
 #include "platform/stdctrls/StdCtrlsPrivate.h"
 #include "platform/ui/Screen.h"
@@ -571,28 +572,8 @@ void TCustomComboBox::CNCommand(TWMCommand& message) {
 void TCustomComboBox::CNDrawItem(TWMDrawItem& message) {
   TDrawItemStruct* item = message.DrawItemStruct();
   if (item == nullptr) return;
-  TOwnerDrawState state = OwnerDrawStateOf(item->itemState);
-  TObjectGuard guard(this);
-  fCanvas->SetHandle(item->hDC);
-  try {
-    TCanvasStateGuard saved(*fCanvas);
-    fCanvas->Font()->Assign(Font());
-    fCanvas->Brush()->Assign(Brush());
-    auto id = static_cast<int32_t>(item->itemID);
-    if (id >= 0 && state.Contains(odSelected)) {
-      fCanvas->Brush()->SetColor(clHighlight);
-      fCanvas->Font()->SetColor(clHighlightText);
-    }
-    if (id >= 0)
-      DrawItem(id, item->rcItem, state);
-    else
-      fCanvas->FillRect(item->rcItem);
-    if (!guard.Destroyed() && state.Contains(odFocused)) fCanvas->DrawFocusRect(item->rcItem);
-  } catch (...) {
-    if (!guard.Destroyed()) fCanvas->SetHandle(0);
-    throw;
-  }
-  if (!guard.Destroyed()) fCanvas->SetHandle(0);
+  stdctrls::DrawOwnerDrawItem(*this, *fCanvas, *item,
+                              [this](int32_t index, TRect rect, TOwnerDrawState state) { DrawItem(index, rect, state); });
   message.Result = 1;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
+#include "platform/stdctrls/OwnerDrawPrivate.h"
 #include "platform/stdctrls/StdCtrlsPrivate.h"
 #include "platform/ui/WindowManager.h"
 
@@ -734,28 +735,8 @@ void TCustomListBox::CNCommand(TWMCommand& message) {
 void TCustomListBox::CNDrawItem(TWMDrawItem& message) {
   TDrawItemStruct* item = message.DrawItemStruct();
   if (item == nullptr) return;
-  TOwnerDrawState state = OwnerDrawStateOf(item->itemState);
-  TObjectGuard guard(this);
-  fCanvas->SetHandle(item->hDC);
-  try {
-    TCanvasStateGuard saved(*fCanvas);
-    fCanvas->Font()->Assign(Font());
-    fCanvas->Brush()->Assign(Brush());
-    auto id = static_cast<int32_t>(item->itemID);
-    if (id >= 0 && state.Contains(odSelected)) {
-      fCanvas->Brush()->SetColor(clHighlight);
-      fCanvas->Font()->SetColor(clHighlightText);
-    }
-    if (id >= 0)
-      DrawItem(id, item->rcItem, state);
-    else
-      fCanvas->FillRect(item->rcItem);
-    if (!guard.Destroyed() && state.Contains(odFocused)) fCanvas->DrawFocusRect(item->rcItem);
-  } catch (...) {
-    if (!guard.Destroyed()) fCanvas->SetHandle(0);
-    throw;
-  }
-  if (!guard.Destroyed()) fCanvas->SetHandle(0);
+  stdctrls::DrawOwnerDrawItem(*this, *fCanvas, *item,
+                              [this](int32_t index, TRect rect, TOwnerDrawState state) { DrawItem(index, rect, state); });
   message.Result = 1;
 }
 
