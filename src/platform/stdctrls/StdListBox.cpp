@@ -735,8 +735,9 @@ void TCustomListBox::CNCommand(TWMCommand& message) {
 void TCustomListBox::CNDrawItem(TWMDrawItem& message) {
   TDrawItemStruct* item = message.DrawItemStruct();
   if (item == nullptr) return;
-  stdctrls::DrawOwnerDrawItem(*this, *fCanvas, *item,
-                              [this](int32_t index, TRect rect, TOwnerDrawState state) { DrawItem(index, rect, state); });
+  stdctrls::DrawOwnerDrawItem(*this, *fCanvas, *item, [this](int32_t index, TRect rect, TOwnerDrawState state) {
+    DrawItem(index, rect, state);
+  });
   message.Result = 1;
 }
 
