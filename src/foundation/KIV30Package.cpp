@@ -1,6 +1,6 @@
 // The package frame of KIV30, the base run-time package: its information
 // record and its source modules in the package's order, with the start-up
-// and shut-down steps they hook in (see the design note of Kivconst.h).
+// and shut-down steps they hook in (see src/PACKAGES.md).
 // Listed last among the package's sources.
 #include <iterator>
 
@@ -27,7 +27,7 @@ namespace {
 
 constexpr plat::TUnitEntry kUnits[] = {
     {"Kivforms", nullptr, nullptr},
-    {"Kivatlab", nullptr, nullptr},  // start-up: registers TSubLabel for streaming
+    {"Kivatlab", nullptr, nullptr},
     {"Kivconst", nullptr, nullptr},
     {"Stopform", nullptr, nullptr},
     {"Kivwav", nullptr, nullptr},
@@ -41,7 +41,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivutil", nullptr, nullptr},
     {"Kivtimag", nullptr, nullptr},
     {"Kivsubfm", nullptr, nullptr},
-    {"Kivsplit", nullptr, nullptr},  // start-up: installs cursor KIVCRSIZE as screen cursor -18
+    {"Kivsplit", nullptr, nullptr},
     {"Kivpanel", nullptr, nullptr},
     {"Kivshape", &kiv::KivshapeStartUp, &kiv::KivshapeShutDown},  // registers TkivShape, TLine and TFrame
     {"Kivmm", nullptr, nullptr},

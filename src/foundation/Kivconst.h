@@ -1,4 +1,4 @@
-// Kivconst: the string catalogue of the library, and the package frame.
+// Kivconst: the string catalogue of the library.
 //
 // Design note
 // -----------
@@ -13,31 +13,8 @@
 // "%d" an integer); argument texts are inserted as they are, never read as a
 // format.
 //
-// The packages. KIV30, KIVDB30 (requires KIV30) and dclKIVxx (requires both)
-// are shared libraries (libKIV30.so, ...). Each has a package frame, the last
-// file of its source list: foundation/KIV30Package.cpp, data/KIVDB30Package.cpp,
-// design/dclKIVxxPackage.cpp. The frame holds the package information record
-// (name, run time or design time only, required packages, resource table) and
-// the list of its source modules in the package's order, each with an
-// optional start-up and shut-down step; KIV_PACKAGE registers it, so loading
-// the library runs the start-up steps once, in list order, and unloading it
-// (or the end of the process) runs the shut-down steps once, in reverse order
-// (platform/core/Modules.h). The platform libraries a package links play the
-// part of the classic platform packages it requires.
-//
-// Adding a module to a package (KIV30's Kivsplit as the example):
-//  1. Add its sources to KIV30_SOURCES in src/foundation/CMakeLists.txt, in
-//     front of KIV30Package.cpp (paths relative to src/foundation, e.g.
-//     ../controls/panels/Kivsplit.cpp), and its resources (bitmaps, cursors,
-//     forms) to src/resources/KIV30/KIV30.rlist.
-//  2. If it has start-up or shut-down work, define the step in the module's
-//     .cpp as `void kiv::KivsplitStartUp()` / `void kiv::KivsplitShutDown()`,
-//     declare it in the block of step declarations at the top of the frame,
-//     and put its address into the module's row of the module list (the rows
-//     are already there, in the package's order). Module state the steps use
-//     must be function-local statics or constant-initialised data: the steps
-//     run from the library's ELF constructor, not after C++ globals.
-//  3. A step reaches its own package's resources through KIV_THIS_MODULE().
+// The packages, the folders that make each of them, their package frames and
+// how to add a module: src/PACKAGES.md.
 //
 // Finding a resource: plat::FindResource(module, name, kind) (nullptr when
 // missing) or plat::LoadResource(module, name, kind) (raises EResNotFound

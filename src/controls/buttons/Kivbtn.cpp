@@ -24,14 +24,14 @@ KIV_BEGIN_CLASS(TCustomPicSpeedBtn)
   b.Declare("DisabledShadow", &C::DisabledShadow, &C::SetDisabledShadow).Default(false);
   b.Declare("Layout", &C::Layout, &C::SetLayout).Default(ablGlyphLeft);
   b.Declare("Margin", &C::Margin, &C::SetMargin).Default(-1);
-  b.Declare("Picture", &C::GetPicture, &C::SetPicture);
+  b.Declare("Picture", &C::Picture, &C::SetPicture);
   // Read after the picture, which sets what it implies.
-  b.Declare("NumGlyphs", &C::GetNumGlyphs, &C::SetNumGlyphs).NoDefault().Stored(&C::IsNumGlyphsStored);
+  b.Declare("NumGlyphs", &C::NumGlyphs, &C::SetNumGlyphs).NoDefault().Stored(&C::IsNumGlyphsStored);
   b.Declare("Popup", &C::Popup, &C::SetPopup).Default(true);
   b.Declare("Spacing", &C::Spacing, &C::SetSpacing).Default(4);
   b.Declare("Style", &C::Style, &C::SetStyle).Default(absThin);
   b.Declare("TextStyle", &C::TextStyle, &C::SetTextStyle).Default(tsNormal);
-  b.Declare("TransparentColor", &C::GetTransparentColor, &C::SetTransparentColor)
+  b.Declare("TransparentColor", &C::TransparentColor, &C::SetTransparentColor)
       .NoDefault()
       .Stored(&C::IsTransColorStored)
       .Idents(ColorIdents());
@@ -99,9 +99,9 @@ KIV_BEGIN_CLASS(TPicBtn)
   b.Prop("Spacing", &C::Spacing, &C::SetSpacing).Default(4);
   b.Prop("Style", &C::Style, &C::SetStyle).Default(absAutoDetect);
   b.Prop("TextStyle", &C::TextStyle, &C::SetTextStyle).Default(tsNormal);
-  b.Prop("Picture", &C::GetPicture, &C::SetPicture);
-  b.Prop("NumGlyphs", &C::GetNumGlyphs, &C::SetNumGlyphs).NoDefault().Stored(&C::IsNumGlyphsStored);
-  b.Prop("TransparentColor", &C::GetTransparentColor, &C::SetTransparentColor)
+  b.Prop("Picture", &C::Picture, &C::SetPicture);
+  b.Prop("NumGlyphs", &C::NumGlyphs, &C::SetNumGlyphs).NoDefault().Stored(&C::IsNumGlyphsStored);
+  b.Prop("TransparentColor", &C::TransparentColor, &C::SetTransparentColor)
       .NoDefault()
       .Stored(&C::IsTransColorStored)
       .Idents(ColorIdents());

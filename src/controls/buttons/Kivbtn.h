@@ -31,6 +31,10 @@
 // button released by another member of its group also clears its Down; and
 // NumGlyphs is written with the form whenever it differs from what the
 // picture implies, so a loaded form shows the same images.
+//
+// The module's public header holds all of it (the face drawing, the glyph
+// engine and the button classes), so it is larger than most; the glyph
+// engine is implemented in KivbtnGlyph.cpp, the rest in Kivbtn.cpp.
 #pragma once
 
 #include <cstdint>
@@ -251,11 +255,9 @@ public:
   void SetLayout(TkivButtonLayout value);
   int32_t Margin() const { return fMargin; }
   void SetMargin(int32_t value);
-  plat::TPicture* GetPicture() const { return fGlyph->Picture(); }
-  plat::TPicture* Picture() const { return GetPicture(); }
+  plat::TPicture* Picture() const { return fGlyph->Picture(); }
   void SetPicture(plat::TPicture* value);
-  TNumGlyphs GetNumGlyphs() const { return fGlyph->NumGlyphs(); }
-  TNumGlyphs NumGlyphs() const { return GetNumGlyphs(); }
+  TNumGlyphs NumGlyphs() const { return fGlyph->NumGlyphs(); }
   void SetNumGlyphs(TNumGlyphs value);
   bool Popup() const { return fPopup; }
   void SetPopup(bool value);
@@ -265,8 +267,7 @@ public:
   void SetStyle(TkivButtonStyle value);
   TTextStyle TextStyle() const { return fTextStyle; }
   void SetTextStyle(TTextStyle value);
-  plat::TColor GetTransparentColor() const { return fGlyph->TransparentColor(); }
-  plat::TColor TransparentColor() const { return GetTransparentColor(); }
+  plat::TColor TransparentColor() const { return fGlyph->TransparentColor(); }
   void SetTransparentColor(plat::TColor value);
   bool IsTransColorStored() const { return fGlyph->IsTransColorStored(); }
   // NumGlyphs is written when it differs from what the picture implies.
@@ -437,11 +438,9 @@ public:
   void SetLayout(TkivButtonLayout value);
   int32_t Margin() const { return fMargin; }
   void SetMargin(int32_t value);
-  plat::TPicture* GetPicture() const { return fGlyph->Picture(); }
-  plat::TPicture* Picture() const { return GetPicture(); }
+  plat::TPicture* Picture() const { return fGlyph->Picture(); }
   void SetPicture(plat::TPicture* value);
-  TNumGlyphs GetNumGlyphs() const { return fGlyph->NumGlyphs(); }
-  TNumGlyphs NumGlyphs() const { return GetNumGlyphs(); }
+  TNumGlyphs NumGlyphs() const { return fGlyph->NumGlyphs(); }
   void SetNumGlyphs(TNumGlyphs value);
   bool Popup() const { return fPopup; }
   void SetPopup(bool value);
@@ -451,8 +450,7 @@ public:
   void SetStyle(TkivButtonStyle value);
   TTextStyle TextStyle() const { return fTextStyle; }
   void SetTextStyle(TTextStyle value);
-  plat::TColor GetTransparentColor() const { return fGlyph->TransparentColor(); }
-  plat::TColor TransparentColor() const { return GetTransparentColor(); }
+  plat::TColor TransparentColor() const { return fGlyph->TransparentColor(); }
   void SetTransparentColor(plat::TColor value);
   bool IsTransColorStored() const { return fGlyph->IsTransColorStored(); }
   bool IsNumGlyphsStored() const { return fGlyph->NumGlyphs() != fGlyph->ImpliedNumGlyphs(); }

@@ -12,6 +12,8 @@
 
 #include "platform/backends/X11Private.h"
 
+#include "platform/core/Text.h"
+
 namespace plat::x11 {
 
 namespace {
@@ -105,24 +107,6 @@ uint16_t KeyAtPosition(unsigned evdev) {
   return 0;
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x110000) {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 }  // namespace
 
 uint16_t VirtualKeyOf(KeySym keysym, KeySym base, unsigned keycode) {
@@ -150,9 +134,9 @@ std::string KeySymText(KeySym keysym) {
     case XK_Escape: return "\x1b";
   }
   if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
-    AppendUtf8(out, static_cast<uint32_t>(keysym));
+    Utf8Append(out, static_cast<uint32_t>(keysym));
   else if (keysym >= 0x01000100 && keysym <= 0x0110FFFF)
-    AppendUtf8(out, static_cast<uint32_t>(keysym - 0x01000000));
+    Utf8Append(out, static_cast<uint32_t>(keysym - 0x01000000));
   else if (keysym >= XK_KP_0 && keysym <= XK_KP_9)
     out += static_cast<char>('0' + (keysym - XK_KP_0));
   return out;
@@ -160,7 +144,7 @@ std::string KeySymText(KeySym keysym) {
 
 std::string Latin1ToUtf8(const char* bytes, int count) {
   std::string out;
-  for (int i = 0; i < count; ++i) AppendUtf8(out, static_cast<unsigned char>(bytes[i]));
+  for (int i = 0; i < count; ++i) Utf8Append(out, static_cast<unsigned char>(bytes[i]));
   return out;
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/core/TypeInfo.h"
+#include "platform/core/EnumInfo.h"
 
 namespace plat {
 

@@ -5,17 +5,12 @@
 #include <unordered_map>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Text.h"
 #include "platform/core/TypeInfo.h"
 
 namespace plat {
 
 namespace {
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 struct TFormatRegistry {
   std::mutex Mutex;
@@ -34,92 +29,15 @@ bool IsRegistered(uint32_t format) {
   return format >= CF_FIRSTREGISTERED && format - CF_FIRSTREGISTERED < r.Names.size();
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// UTF-8 to UTF-16LE; invalid sequences become U+FFFD.
-std::string Utf8ToUtf16(const std::string& s) {
-  std::string out;
-  auto put = [&](uint32_t unit) {
-    out += static_cast<char>(unit & 0xFF);
-    out += static_cast<char>(unit >> 8);
-  };
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    uint32_t cp = 0xFFFD;
-    size_t len = 1;
-    if (c < 0x80) {
-      cp = c;
-    } else {
-      size_t need = c >= 0xC2 && c <= 0xDF ? 2 : (c & 0xF0) == 0xE0 ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-      if (need != 0 && i + need <= s.size()) {
-        uint32_t v = need == 2 ? c & 0x1F : need == 3 ? c & 0x0F : c & 0x07;
-        bool ok = true;
-        for (size_t k = 1; k < need && ok; ++k) {
-          unsigned char cc = static_cast<unsigned char>(s[i + k]);
-          ok = (cc & 0xC0) == 0x80;
-          v = (v << 6) | (cc & 0x3F);
-        }
-        if (ok && !(need == 3 && (v < 0x800 || (v >= 0xD800 && v <= 0xDFFF))) &&
-            !(need == 4 && (v < 0x10000 || v > 0x10FFFF))) {
-          cp = v;
-          len = need;
-        }
-      }
-    }
-    i += len;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      put(0xD800 | (cp >> 10));
-      put(0xDC00 | (cp & 0x3FF));
-    } else {
-      put(cp);
-    }
-  }
-  return out;
-}
-
-// UTF-16LE to UTF-8, up to a NUL character; lone surrogates become U+FFFD.
-std::string Utf16ToUtf8(const std::string& s) {
-  std::string out;
-  size_t n = s.size() / 2;
-  auto unit = [&](size_t i) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(s[2 * i])) |
-           static_cast<uint32_t>(static_cast<unsigned char>(s[2 * i + 1])) << 8;
-  };
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t u = unit(i);
-    if (u == 0) break;
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
-      AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      AppendUtf8(out, 0xFFFD);
-    } else {
-      AppendUtf8(out, u);
-    }
-  }
-  return out;
-}
-
 std::string WithoutTrailingNul(std::string s) {
   while (!s.empty() && s.back() == '\0') s.pop_back();
+  return s;
+}
+
+// UTF-16LE text up to (not including) its first NUL character.
+std::string_view UpToWideNul(std::string_view s) {
+  for (size_t i = 0; i + 1 < s.size(); i += 2)
+    if (s[i] == '\0' && s[i + 1] == '\0') return s.substr(0, i);
   return s;
 }
 
@@ -129,7 +47,7 @@ uint32_t RegisterClipboardFormat(const std::string& name) {
   if (name.empty()) throw EInvalidOperation("Clipboard format name is empty");
   TFormatRegistry& r = Formats();
   std::lock_guard<std::mutex> lock(r.Mutex);
-  std::string key = UpperAscii(name);
+  std::string key = UpperCase(name);
   auto it = r.Numbers.find(key);
   if (it != r.Numbers.end()) return it->second;
   if (r.Names.size() >= 0x10000 - CF_FIRSTREGISTERED)
@@ -259,7 +177,7 @@ bool TClipboard::GetData(uint32_t format, std::string& bytes) {
   }
   if (format == CF_TEXT) {
     if (const TClipboardItem* wide = Find(CF_UNICODETEXT)) {
-      bytes = Utf16ToUtf8(wide->Data);
+      bytes = Utf16ToUtf8(UpToWideNul(wide->Data));
       return true;
     }
   } else if (format == CF_UNICODETEXT) {

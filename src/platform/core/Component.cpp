@@ -7,6 +7,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Filer.h"
+#include "platform/core/Text.h"
 
 namespace plat {
 
@@ -16,12 +17,6 @@ KIV_BEGIN_CLASS(TComponent)
 KIV_END_CLASS
 
 namespace {
-
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Text.h"
 
 namespace plat {
 
@@ -95,18 +96,7 @@ private:
   }
 
   static bool StartsWithNoCase(std::string_view s, size_t at, std::string_view what) {
-    if (s.size() - at < what.size()) return false;
-    return SameText(s.substr(at, what.size()), what);
-  }
-
-  static bool SameText(std::string_view a, std::string_view b) {
-    for (size_t i = 0; i < a.size(); ++i) {
-      char x = a[i], y = b[i];
-      if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-      if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-      if (x != y) return false;
-    }
-    return true;
+    return StartsText(what, s.substr(at));
   }
 
   // Formats nest two levels deep (c -> ShortDateFormat); deeper ones are ignored.

@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "platform/core/SysUtils.h"
+#include "platform/core/Text.h"
 #include "platform/core/TypeInfo.h"
 
 namespace plat {
@@ -33,15 +34,6 @@ std::string Trim(const std::string& s) {
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
   return s.substr(b, e - b);
-}
-
-char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
-  return true;
 }
 
 [[noreturn]] void RaiseLine(const std::string& fileName, size_t line, const std::string& what) {
@@ -244,7 +236,8 @@ public:
     std::vector<std::string> keys;
     bool in = false;
     for (const TLine& line : fLines) {
-      if (line.Kind == lkSection) in = SameName(line.Name, name);
+      if (line.Kind == lkSection)
+        in = SameText(line.Name, name);
       else if (in && line.Kind == lkEntry && !Contains(keys, line.Name)) {
         keys.push_back(line.Name);
         entries.push_back(&line);
@@ -303,7 +296,7 @@ public:
     bool erased = false, in = false;
     std::vector<TLine> kept;
     for (TLine& line : fLines) {
-      if (line.Kind == lkSection) in = SameName(line.Name, name);
+      if (line.Kind == lkSection) in = SameText(line.Name, name);
       if (in) erased = true;
       else kept.push_back(std::move(line));
     }
@@ -316,8 +309,9 @@ public:
     bool erased = false, in = false;
     std::vector<TLine> kept;
     for (TLine& line : fLines) {
-      if (line.Kind == lkSection) in = SameName(line.Name, s);
-      if (in && line.Kind == lkEntry && SameName(line.Name, k)) erased = true;
+      if (line.Kind == lkSection) in = SameText(line.Name, s);
+      if (in && line.Kind == lkEntry && SameText(line.Name, k))
+        erased = true;
       else kept.push_back(std::move(line));
     }
     fLines = std::move(kept);
@@ -334,7 +328,7 @@ public:
 private:
   static bool Contains(const std::vector<std::string>& names, const std::string& name) {
     for (const std::string& n : names)
-      if (SameName(n, name)) return true;
+      if (SameText(n, name)) return true;
     return false;
   }
 
@@ -375,7 +369,7 @@ private:
 
   int FindSectionIndex(const std::string& name) const {
     for (size_t i = 0; i < fLines.size(); ++i)
-      if (fLines[i].Kind == lkSection && SameName(fLines[i].Name, name)) return static_cast<int>(i);
+      if (fLines[i].Kind == lkSection && SameText(fLines[i].Name, name)) return static_cast<int>(i);
     return -1;
   }
 
@@ -383,8 +377,10 @@ private:
     bool in = false;
     for (size_t i = 0; i < fLines.size(); ++i) {
       const TLine& line = fLines[i];
-      if (line.Kind == lkSection) in = SameName(line.Name, section);
-      else if (in && line.Kind == lkEntry && SameName(line.Name, key)) return static_cast<int>(i);
+      if (line.Kind == lkSection)
+        in = SameText(line.Name, section);
+      else if (in && line.Kind == lkEntry && SameText(line.Name, key))
+        return static_cast<int>(i);
     }
     return -1;
   }

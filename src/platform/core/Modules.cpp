@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "platform/core/ModulesPrivate.h"
+#include "platform/core/Text.h"
 
 namespace plat {
 
@@ -112,7 +113,7 @@ bool IsRegularFile(const std::string& path) {
 }
 
 bool EndsWithNoCase(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && SameAscii(text.substr(text.size() - suffix.size()), suffix);
+  return text.size() >= suffix.size() && SameText(text.substr(text.size() - suffix.size()), suffix);
 }
 
 // File names to try for a module name: lib<name>.so, <name>.so, <name>; a
@@ -201,7 +202,7 @@ struct TModuleAccess {
   // Caller holds the lock.
   static TModule* LoadedPackage(TRegistry& r, const std::string& name) {
     for (TModule* m : r.Loaded)
-      if (m->fPackage != nullptr && SameAscii(m->fName, name)) return m;
+      if (m->fPackage != nullptr && SameText(m->fName, name)) return m;
     return nullptr;
   }
 
@@ -263,7 +264,7 @@ struct TModuleAccess {
         std::string message =
             std::string("Package ") + info.Name + " requires package " + required + ", which is not loaded";
         for (const TFailure& f : r.Failures)
-          if (SameAscii(f.Package, required)) message += " (" + f.Message + ")";
+          if (SameText(f.Package, required)) message += " (" + f.Message + ")";
         throw EPackageError(message);
       }
       m = Create(info.Name, mkPackage, &info, info.Resources, link);
@@ -296,7 +297,7 @@ struct TModuleAccess {
         for (TModule* other : r.Loaded) {
           if (other == m || other->fPackage == nullptr) continue;
           for (uint32_t i = 0; i < other->fPackage->RequiresCount; ++i)
-            if (SameAscii(other->fPackage->Requires[i], info.Name))
+            if (SameText(other->fPackage->Requires[i], info.Name))
               throw EPackageError(std::string("Package ") + info.Name + " is still required by package " +
                                   other->fName);
         }
@@ -320,7 +321,7 @@ struct TModuleAccess {
   static void RemoveFailures(const TPackageInfo& info) {
     TRegistry& r = Registry();
     std::lock_guard<std::mutex> lock(r.Mutex);
-    std::erase_if(r.Failures, [&](const TFailure& f) { return SameAscii(f.Package, info.Name); });
+    std::erase_if(r.Failures, [&](const TFailure& f) { return SameText(f.Package, info.Name); });
   }
 
   // After dlopen: the module the library registered, counted as opened once
@@ -405,24 +406,6 @@ struct TModuleAccess {
 
 // ---------------------------------------------------------------------------
 
-std::string UpperAscii(const std::string& text) {
-  std::string result = text;
-  for (char& c : result)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return result;
-}
-
-bool SameAscii(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool VisitModulesNewestFirst(const std::function<bool(const TModule&)>& visit) {
   TRegistry& r = Registry();
   std::lock_guard<std::mutex> lock(r.Mutex);
@@ -440,7 +423,7 @@ std::vector<HMODULE> LoadedModules() {
 HMODULE FindModule(const std::string& name) {
   HMODULE found = nullptr;
   VisitModulesNewestFirst([&](const TModule& m) {
-    if (!SameAscii(m.Name(), name)) return false;
+    if (!SameText(m.Name(), name)) return false;
     found = &m;
     return true;
   });

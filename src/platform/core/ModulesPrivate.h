@@ -12,9 +12,4 @@ namespace plat {
 // registry locked, until it returns true. Returns whether one did.
 bool VisitModulesNewestFirst(const std::function<bool(const TModule&)>& visit);
 
-// Upper-case ASCII copy (resource names, type names).
-std::string UpperAscii(const std::string& text);
-// Case-insensitive ASCII equality.
-bool SameAscii(const std::string& a, const std::string& b);
-
 }  // namespace plat

@@ -8,6 +8,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Text.h"
 #include "platform/core/TypeInfo.h"
 
 namespace plat {
@@ -93,11 +94,6 @@ void RaiseInvalidCast(const char* from, const char* to) {
 
 namespace {
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 struct Registry {
   std::mutex lock;
   std::map<std::string, const TClassInfo*> classes;  // by lower-case name or alias
@@ -111,7 +107,7 @@ Registry& TheRegistry() {
 void Register(const std::string& name, const TClassInfo& cls) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> guard(r.lock);
-  auto [it, inserted] = r.classes.emplace(Lower(name), &cls);
+  auto [it, inserted] = r.classes.emplace(LowerCase(name), &cls);
   if (!inserted && it->second != &cls) throw EFilerError("A class named " + name + " already exists");
 }
 
@@ -135,7 +131,7 @@ void UnRegisterClass(const TClassInfo& cls) {
 const TClassInfo* GetClass(const std::string& name) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> guard(r.lock);
-  auto it = r.classes.find(Lower(name));
+  auto it = r.classes.find(LowerCase(name));
   return it == r.classes.end() ? nullptr : it->second;
 }
 

@@ -55,27 +55,6 @@ std::string InstanceName(const TPersistent* instance) {
   return instance->ClassName();
 }
 
-// Appends the UTF-8 form of UTF-16 little-endian text.
-std::string Utf16ToUtf8(const std::string& bytes) {
-  std::string out;
-  size_t n = bytes.size() / 2;
-  auto unit = [&](size_t i) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                 (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-  };
-  for (size_t i = 0; i < n; ++i) {
-    uint32_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
-      u = 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      u = 0xFFFD;
-    }
-    Utf8Append(out, u);
-  }
-  return out;
-}
-
 }  // namespace
 
 struct TReader::Impl {

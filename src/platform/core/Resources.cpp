@@ -8,6 +8,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Modules.h"
 #include "platform/core/ModulesPrivate.h"
+#include "platform/core/Text.h"
 #include "platform/core/TypeInfo.h"
 
 namespace plat {
@@ -66,8 +67,8 @@ TResourceKind KindOfTypeName(const std::string& upperType) {
 // module that holds it.
 const TResourceEntry* Find(HMODULE module, const std::string& name, TResourceKind kind, const std::string& type,
                            HMODULE* owner = nullptr) {
-  std::string upperName = UpperAscii(name);
-  std::string upperType = UpperAscii(type);
+  std::string upperName = UpperCase(name);
+  std::string upperType = UpperCase(type);
   const TResourceEntry* found = nullptr;
   if (module != nullptr) {
     if (!module->Loaded()) return nullptr;
@@ -87,7 +88,7 @@ TResourceBytes Load(HMODULE module, const std::string& name, TResourceKind kind,
   HMODULE owner = nullptr;
   const TResourceEntry* entry = Find(module, name, kind, type, &owner);
   if (entry == nullptr) {
-    std::string what = kind == rkCustom ? "Resource " + name + " of type " + UpperAscii(type)
+    std::string what = kind == rkCustom ? "Resource " + name + " of type " + UpperCase(type)
                                         : "Resource " + name + " (" + ResourceKindName(kind) + ")";
     if (module == nullptr) throw EResNotFound(what + " not found in any loaded module");
     if (!module->Loaded()) throw EResNotFound(what + " not found: module " + module->Name() + " is no longer loaded");
@@ -113,7 +114,7 @@ const TResourceEntry* FindResource(HMODULE module, const std::string& name, TRes
 }
 
 const TResourceEntry* FindResource(HMODULE module, const std::string& name, const std::string& typeName) {
-  std::string upperType = UpperAscii(typeName);
+  std::string upperType = UpperCase(typeName);
   return Find(module, name, KindOfTypeName(upperType), upperType);
 }
 
@@ -122,7 +123,7 @@ TResourceBytes LoadResource(HMODULE module, const std::string& name, TResourceKi
 }
 
 TResourceBytes LoadResource(HMODULE module, const std::string& name, const std::string& typeName) {
-  std::string upperType = UpperAscii(typeName);
+  std::string upperType = UpperCase(typeName);
   return Load(module, name, KindOfTypeName(upperType), upperType);
 }
 

@@ -7,74 +7,6 @@
 
 namespace plat {
 
-// ---------------------------------------------------------------------------
-// UTF-8.
-
-uint32_t Utf8Decode(std::string_view s, size_t& pos) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  unsigned char c = byte(pos);
-  auto invalid = [&]() {
-    ++pos;
-    return 0x110000u + c;
-  };
-  if (c < 0x80) {
-    ++pos;
-    return c;
-  }
-  int extra;
-  uint32_t cp;
-  if (c >= 0xC2 && c <= 0xDF) {
-    extra = 1;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    extra = 2;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    extra = 3;
-    cp = c & 0x07;
-  } else {
-    return invalid();
-  }
-  for (int i = 1; i <= extra; ++i) {
-    if (pos + i >= s.size()) return invalid();
-    unsigned char d = byte(pos + i);
-    if ((d & 0xC0) != 0x80) return invalid();
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  // Reject overlong forms, surrogates and values beyond Unicode.
-  if ((extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF))
-    return invalid();
-  pos += extra + 1;
-  return cp;
-}
-
-void Utf8Append(std::string& out, uint32_t cp) {
-  if (cp >= 0x110000 && cp <= 0x1100FF) {  // an invalid byte kept as it was
-    out.push_back(static_cast<char>(cp - 0x110000));
-  } else if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-int Utf8Length(std::string_view s) {
-  int n = 0;
-  for (size_t pos = 0; pos < s.size(); ++n) Utf8Decode(s, pos);
-  return n;
-}
-
 namespace {
 
 // Simple (one to one) case mappings of the letters the Ansi routines know.
@@ -206,20 +138,6 @@ size_t FindIgnoreCase(std::string_view s, std::string_view pattern, size_t from,
 // ---------------------------------------------------------------------------
 // Case and comparison.
 
-std::string UpperCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
-
-std::string LowerCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
 std::string AnsiUpperCase(std::string_view s) { return MapCodePoints(s, ToUpperCp); }
 std::string AnsiLowerCase(std::string_view s) { return MapCodePoints(s, ToLowerCp); }
 
@@ -231,20 +149,6 @@ int CompareStr(std::string_view a, std::string_view b) {
   }
   return Sign(static_cast<int64_t>(a.size()) - static_cast<int64_t>(b.size()));
 }
-
-int CompareText(std::string_view a, std::string_view b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    int ca = static_cast<unsigned char>(a[i]);
-    int cb = static_cast<unsigned char>(b[i]);
-    if (ca >= 'a' && ca <= 'z') ca -= 32;
-    if (cb >= 'a' && cb <= 'z') cb -= 32;
-    if (ca != cb) return ca - cb;
-  }
-  return Sign(static_cast<int64_t>(a.size()) - static_cast<int64_t>(b.size()));
-}
-
-bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareText(a, b) == 0; }
 
 int AnsiCompareStr(std::string_view a, std::string_view b) { return Collate(a, b, true); }
 int AnsiCompareText(std::string_view a, std::string_view b) { return Collate(a, b, false); }

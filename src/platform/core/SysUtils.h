@@ -2,11 +2,11 @@
 //
 // Strings are UTF-8; positions are 1-based byte positions where the classic
 // routine returns a position (Pos, LastDelimiter), 0 meaning "not found".
-// The plain routines (UpperCase, CompareText, ...) work on ASCII only and are
-// byte exact; the Ansi... routines know letters beyond ASCII (Latin-1, Latin
-// Extended-A, Greek and Cyrillic) and compare like a person reads: letters
-// first by their base letter, then by accent, then (AnsiCompareStr only) by
-// case with lower case first. Bytes that are not valid UTF-8 are kept as they
+// The plain routines (UpperCase, CompareText, ...; they live in Text.h) work
+// on ASCII only and are byte exact; the Ansi... routines know letters beyond
+// ASCII (Latin-1, Latin Extended-A, Greek and Cyrillic) and compare like a
+// person reads: letters first by their base letter, then by accent, then
+// (AnsiCompareStr only) by case with lower case first. Bytes that are not valid UTF-8 are kept as they
 // are and sort after every character.
 #pragma once
 
@@ -16,25 +16,22 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/EnumInfo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Set.h"
-#include "platform/core/TypeInfo.h"
+#include "platform/core/Text.h"
 
 namespace plat {
 
 // ---------------------------------------------------------------------------
 // Case and comparison.
 
-std::string UpperCase(std::string_view s);
-std::string LowerCase(std::string_view s);
 std::string AnsiUpperCase(std::string_view s);
 std::string AnsiLowerCase(std::string_view s);
 
-// Byte-wise comparison: < 0, 0 or > 0.
+// Byte-wise comparison: < 0, 0 or > 0. (CompareText and SameText, the ASCII
+// case-folded ones, are in Text.h.)
 int CompareStr(std::string_view a, std::string_view b);
-// Byte-wise comparison with ASCII letters folded to upper case.
-int CompareText(std::string_view a, std::string_view b);
-bool SameText(std::string_view a, std::string_view b);
 // Collating comparisons (see the note above).
 int AnsiCompareStr(std::string_view a, std::string_view b);
 int AnsiCompareText(std::string_view a, std::string_view b);
@@ -190,15 +187,5 @@ std::string ParamStr(int index);
 std::string ExeName();
 // The value of an environment variable ("" when unset).
 std::string GetEnvironmentVariable(const std::string& name);
-
-// ---------------------------------------------------------------------------
-// UTF-8 helpers used by the routines above and by text controls.
-
-// Decodes the character at byte `pos`; returns its code point and moves `pos`
-// past it. An invalid byte decodes as 0x110000 + byte and advances one byte.
-uint32_t Utf8Decode(std::string_view s, size_t& pos);
-void Utf8Append(std::string& out, uint32_t codePoint);
-// Number of characters (code points; invalid bytes count one each).
-int Utf8Length(std::string_view s);
 
 }  // namespace plat

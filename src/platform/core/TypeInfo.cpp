@@ -3,32 +3,14 @@
 #include "platform/core/TypeInfo.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/core/Component.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Text.h"
 
 namespace plat {
 
 namespace {
-
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
 
 [[noreturn]] void RaiseKind(const TPropInfo& prop, const char* wanted) {
   throw EPropertyError("Property " + prop.Name + " is of kind " + PropKindName(prop.Kind) + ", not " + wanted);
@@ -57,34 +39,6 @@ const char* PropKindName(TPropKind kind) {
     case pkMethod: return "method";
   }
   return "unknown";
-}
-
-TEnumInfo::TEnumInfo(const char* typeName, const char* names) : fTypeName(typeName) {
-  std::string all = names;
-  size_t start = 0;
-  while (start <= all.size()) {
-    size_t comma = all.find(',', start);
-    if (comma == std::string::npos) comma = all.size();
-    std::string name = Trim(all.substr(start, comma - start));
-    if (!name.empty()) fNames.push_back(name);
-    start = comma + 1;
-  }
-}
-
-const std::string& TEnumInfo::Name(int ordinal) const {
-  static const std::string empty;
-  return ordinal >= 0 && ordinal < Count() ? fNames[static_cast<size_t>(ordinal)] : empty;
-}
-
-int TEnumInfo::Value(const std::string& name) const {
-  for (int i = 0; i < Count(); ++i)
-    if (SameText(fNames[static_cast<size_t>(i)], name)) return i;
-  return -1;
-}
-
-const TEnumInfo& EnumInfoOf(bool*) {
-  static const TEnumInfo info("Boolean", "False, True");
-  return info;
 }
 
 void RaiseSetRangeError(int ordinal) {
@@ -170,7 +124,7 @@ TClassBuilderBase::PropRef TClassBuilderBase::Publish(const char* name) {
 }
 
 void TClassBuilderBase::AddMethod(std::unique_ptr<TMethodEntry> method) {
-  std::string key = Lower(method->Name);
+  std::string key = LowerCase(method->Name);
   fInfo.Methods[key] = method.release();
 }
 
@@ -262,7 +216,7 @@ std::string SetToString(const TEnumInfo& elements, uint64_t mask, bool brackets)
 }
 
 uint64_t StringToSet(const TEnumInfo& elements, const std::string& text) {
-  std::string s = Trim(text);
+  std::string s = std::string(TrimAsciiSpace(text));
   if (!s.empty() && s.front() == '[') {
     if (s.back() != ']') throw EPropertyError("Invalid set value " + text);
     s = s.substr(1, s.size() - 2);
@@ -272,7 +226,7 @@ uint64_t StringToSet(const TEnumInfo& elements, const std::string& text) {
   while (start <= s.size()) {
     size_t comma = s.find(',', start);
     if (comma == std::string::npos) comma = s.size();
-    std::string name = Trim(s.substr(start, comma - start));
+    std::string name = std::string(TrimAsciiSpace(std::string_view(s).substr(start, comma - start)));
     if (!name.empty()) {
       int v = elements.Value(name);
       if (v < 0 || v >= 64) throw EPropertyError("Invalid property element " + name + " of " + elements.TypeName());
@@ -433,7 +387,7 @@ bool IsDefaultPropValue(const TObject* instance, const TPropInfo& prop) {
 }
 
 const TMethodEntry* FindMethodEntry(const TClassInfo& cls, const std::string& name) {
-  auto it = cls.Methods.find(Lower(name));
+  auto it = cls.Methods.find(LowerCase(name));
   return it == cls.Methods.end() ? nullptr : it->second;
 }
 

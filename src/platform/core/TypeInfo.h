@@ -39,11 +39,13 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
 
+#include "platform/core/EnumInfo.h"
 #include "platform/core/Event.h"
 #include "platform/core/Object.h"
 #include "platform/core/Set.h"
@@ -70,30 +72,11 @@ enum TPropKind : uint8_t {
 
 const char* PropKindName(TPropKind kind);
 
-// Names of the values of an enumeration (ordinals 0 .. Count()-1).
-class TEnumInfo {
-public:
-  // `names` is the comma-separated list of value names as written in code.
-  TEnumInfo(const char* typeName, const char* names);
-  const std::string& TypeName() const { return fTypeName; }
-  int Count() const { return static_cast<int>(fNames.size()); }
-  // Name of an ordinal; empty when out of range.
-  const std::string& Name(int ordinal) const;
-  // Ordinal of a name (case-insensitive); -1 when unknown.
-  int Value(const std::string& name) const;
-
-private:
-  std::string fTypeName;
-  std::vector<std::string> fNames;
-};
-
 // Identifier names for some values of an integer type (colour and cursor names).
 struct TIdentMap {
   bool (*IntToIdent)(int64_t value, std::string& ident) = nullptr;
   bool (*IdentToInt)(const std::string& ident, int64_t& value) = nullptr;
 };
-
-const TEnumInfo& EnumInfoOf(bool*);
 
 // Typed access to a property of some object; the table builder makes one per
 // property. Operations that do not fit the property's kind raise EPropertyError.
@@ -545,20 +528,7 @@ private:
   }
 };
 
-// Reads the enumeration value name of an ordinal ("alClient").
-inline const std::string& GetEnumName(const TEnumInfo& info, int ordinal) { return info.Name(ordinal); }
-inline int GetEnumValue(const TEnumInfo& info, const std::string& name) { return info.Value(name); }
-
 }  // namespace plat
-
-// Declares an enumeration with value names for the property tables. Values are
-// numbered from 0 in the order given.
-#define KIV_ENUM(Name, ...)                                                     \
-  enum Name : uint8_t { __VA_ARGS__ };                                          \
-  inline const ::plat::TEnumInfo& EnumInfoOf(Name*) {                           \
-    static const ::plat::TEnumInfo info(#Name, #__VA_ARGS__);                   \
-    return info;                                                                \
-  }
 
 // Opens and closes the class table of `Name` (see the design note).
 #define KIV_BEGIN_CLASS(Name)                                                   \

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Text.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/CanvasPrivate.h"
 #include "platform/gfx/RasterPrivate.h"
@@ -173,7 +174,7 @@ void TCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
     call.Text = text;
     Emit(std::move(call));
   }
-  std::u32string u = DecodeUtf8(text);
+  std::u32string u = Utf8ToUtf32(text);
   // Without a rectangle the text flags have nothing to fill or clip to: the
   // background mode alone decides.
   DrawTextLine(x, y, u, -1, fBkMode == OPAQUE, nullptr);
@@ -200,11 +201,11 @@ void TCanvas::TextRect(const TRect& r, int32_t x, int32_t y, const std::string& 
       for (int32_t yy = d.Top; yy < d.Bottom; ++yy) p.PenSpan(yy, d.Left, d.Right, bk, pmCopy);
     }
   }
-  DrawTextLine(x, y, DecodeUtf8(text), -1, false, &d);
+  DrawTextLine(x, y, Utf8ToUtf32(text), -1, false, &d);
   scope.Done();
 }
 
-int32_t TCanvas::TextWidth(const std::string& text) const { return Width(FontInstance(), DecodeUtf8(text)); }
+int32_t TCanvas::TextWidth(const std::string& text) const { return Width(FontInstance(), Utf8ToUtf32(text)); }
 int32_t TCanvas::TextHeight(const std::string&) const { return FontInstance().Metrics().tmHeight; }
 TSize TCanvas::TextExtent(const std::string& text) const { return {TextWidth(text), TextHeight(text)}; }
 void TCanvas::GetTextMetrics(TTextMetric& metrics) const { metrics = FontInstance().Metrics(); }
@@ -254,7 +255,7 @@ int32_t TCanvas::DrawText(const std::string& textUtf8, TRect& r, uint32_t format
   bool prefix = !(format & DT_NOPREFIX);
 
   // 1. Prefix characters and explicit line breaks.
-  std::u32string src = DecodeUtf8(textUtf8);
+  std::u32string src = Utf8ToUtf32(textUtf8);
   std::vector<TTextLine> paragraphs(1);
   for (size_t i = 0; i < src.size(); ++i) {
     char32_t c = src[i];
@@ -399,7 +400,7 @@ TSize TCanvas::TabbedText(int32_t x, int32_t y, const std::string& text, const s
                           int32_t tabOrigin, bool draw) {
   TFontInstance& f = FontInstance();
   const TTextMetric& tm = f.Metrics();
-  std::u32string u = DecodeUtf8(text);
+  std::u32string u = Utf8ToUtf32(text);
   int32_t step = tabs.empty() ? 8 * tm.tmAveCharWidth : tabs.size() == 1 ? std::abs(tabs[0]) : 0;
   int32_t pos = x;  // current x of the text
   size_t s0 = 0;

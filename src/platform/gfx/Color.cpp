@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <strings.h>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Text.h"
 
 namespace plat {
 
@@ -138,7 +138,7 @@ bool ColorToIdent(TColor color, std::string& ident) {
 
 bool IdentToColor(const std::string& ident, TColor& color) {
   for (const auto& n : kColorNames)
-    if (strcasecmp(n.Name, ident.c_str()) == 0) {
+    if (SameText(n.Name, ident)) {
       color = n.Value;
       return true;
     }

@@ -15,42 +15,9 @@
 #include <map>
 #include <unordered_map>
 
-namespace plat {
+#include "platform/core/Text.h"
 
-std::u32string DecodeUtf8(const std::string& text) {
-  std::u32string out;
-  out.reserve(text.size());
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  size_t n = text.size(), i = 0;
-  while (i < n) {
-    unsigned c = s[i];
-    if (c < 0x80) {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    int len = c >= 0xF0 && c < 0xF8 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-    if (c >= 0xF8) len = 0;
-    char32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    bool ok = len > 0 && i + static_cast<size_t>(len) <= n;
-    for (int k = 1; ok && k < len; ++k) {
-      unsigned cc = s[i + static_cast<size_t>(k)];
-      if ((cc & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (ok && ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-               (cp >= 0xD800 && cp <= 0xDFFF)))
-      ok = false;
-    if (!ok) {
-      out.push_back(0xFFFD);
-      ++i;
-    } else {
-      out.push_back(cp);
-      i += static_cast<size_t>(len);
-    }
-  }
-  return out;
-}
+namespace plat {
 
 namespace {
 
@@ -238,14 +205,9 @@ constexpr TClassicSize kSansSerifSizes[] = {{11, 13, 11}, {13, 16, 13}, {16, 20,
                                             {19, 24, 19}, {24, 29, 23}, {32, 37, 29}};
 constexpr TClassicSize kSystemSize = {13, 16, 13};
 
-std::string Lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Family to ask fontconfig for; `classic` tells which classic size table applies.
 std::string MapFamily(const std::string& name, int& classic) {
-  std::string n = Lower(name);
+  std::string n = LowerCase(name);
   classic = 0;
   if (n == "ms sans serif" || n == "ms shell dlg" || n == "ms shell dlg 2") {
     classic = 1;
@@ -488,7 +450,7 @@ std::map<std::string, std::shared_ptr<TFontInstance>>& Cache() {
 }  // namespace
 
 std::shared_ptr<TFontInstance> AcquireFont(const TFontRequest& req) {
-  std::string key = Lower(req.Name) + "|" + std::to_string(req.Height) + "|" + (req.Bold ? "b" : "") +
+  std::string key = LowerCase(req.Name) + "|" + std::to_string(req.Height) + "|" + (req.Bold ? "b" : "") +
                     (req.Italic ? "i" : "") + (req.Smooth ? "s" : "") + "|" + std::to_string(req.Escapement % 3600);
   auto& cache = Cache();
   auto it = cache.find(key);

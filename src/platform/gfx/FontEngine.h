@@ -107,8 +107,4 @@ std::string MappedFontFamily(const std::string& name, bool bold = false, bool it
 // Drops all cached instances and glyphs.
 void ClearFontCache();
 
-// UTF-8 decoding used by text measuring and drawing: invalid bytes decode as
-// U+FFFD one byte at a time.
-std::u32string DecodeUtf8(const std::string& text);
-
 }  // namespace plat

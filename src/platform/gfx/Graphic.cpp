@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/core/Filer.h"
+#include "platform/core/Text.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Icon.h"
 #include "platform/gfx/Metafile.h"
@@ -79,8 +80,7 @@ std::vector<TGraphicFormat>& Formats() {
 }
 std::string LowerExt(std::string e) {
   if (!e.empty() && e[0] == '.') e.erase(0, 1);
-  for (auto& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return e;
+  return LowerCase(e);
 }
 }  // namespace
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/gfx/Bitmap.h"
-#include "platform/stdctrls/StdCtrls.h"
+#include "platform/stdctrls/StdButtons.h"
 #include "platform/ui/Controls.h"
 
 namespace plat {

@@ -2,12 +2,13 @@
 // of TCustomComboBox: the classic edit window's text, caret, selection,
 // single-level undo (which a second undo takes back), layout with word wrap,
 // scrolling, hit testing, keys, mouse selection, clipboard and painting.
+#include "platform/stdctrls/EditEngine.h"
+
 #include <algorithm>
 #include <climits>
 
 #include "platform/core/Clipboard.h"
 #include "platform/core/SysUtils.h"
-#include "platform/stdctrls/StdCtrlsPrivate.h"
 
 namespace plat::stdctrls {
 
@@ -592,7 +593,7 @@ TEditEngine::TKeyResult TEditEngine::Char(char32_t ch) {
   }
   if (ch < 32 && ch != '\t') return krNone;
   if (ch == 127) return krNone;
-  if (ReplaceSelection(EncodeUtf8(ch), true, true)) {
+  if (ReplaceSelection(Utf8Encode(ch), true, true)) {
     ScrollCaret();
     return krChanged;
   }
@@ -671,7 +672,7 @@ bool TEditEngine::PasteFromClipboard() {
 std::string TEditEngine::Display(size_t from, size_t to) const {
   if (fPasswordChar == 0) return fText.substr(from, to - from);
   std::string s;
-  std::string mask = EncodeUtf8(fPasswordChar);
+  std::string mask = Utf8Encode(fPasswordChar);
   for (size_t i = from; i < to; i = NextCharPos(fText, i)) s += mask;
   return s;
 }

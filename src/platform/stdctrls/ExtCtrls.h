@@ -13,7 +13,8 @@
 #include "platform/core/TypeInfo.h"
 #include "platform/gfx/GraphicsObjects.h"
 #include "platform/gfx/Picture.h"
-#include "platform/stdctrls/StdCtrls.h"
+#include "platform/stdctrls/StdButtons.h"
+#include "platform/stdctrls/StdGroupBox.h"
 #include "platform/ui/Controls.h"
 
 namespace plat {

@@ -237,7 +237,7 @@ void TCustomMaskEdit::DefaultHandler(TMessage& m) {
       if (*next == " " || *next == blank || !Accepts(pos, ch))
         cells[pos] = blank;
       else
-        cells[pos] = stdctrls::EncodeUtf8(ch);
+        cells[pos] = Utf8Encode(ch);
     }
     std::string formatted = Join(cells);
     TMessage inner{WM_SETTEXT, m.WParam, reinterpret_cast<LPARAM>(formatted.c_str()), 0};
@@ -325,7 +325,7 @@ void TCustomMaskEdit::InputChar(char32_t ch) {
     MessageBeep(0);
     return;
   }
-  cells[pos] = stdctrls::EncodeUtf8(ch);
+  cells[pos] = Utf8Encode(ch);
   ApplyEdit(Join(cells), NextInput(pos + 1));
 }
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/core/Exceptions.h"
-#include "platform/stdctrls/StdCtrls.h"
+#include "platform/stdctrls/StdEdit.h"
 
 namespace plat {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/stdctrls/Buttons.h"
-#include "platform/stdctrls/StdCtrls.h"
+#include "platform/stdctrls/StdEdit.h"
 #include "platform/ui/Timer.h"
 
 namespace plat {

@@ -3,10 +3,12 @@
 // owner-draw request) and the framework classes on it: TButton with
 // Default, Cancel and ModalResult, TCustomCheckBox / TCheckBox and
 // TRadioButton.
+#include "platform/stdctrls/StdButtons.h"
+
 #include <algorithm>
 
-#include "platform/stdctrls/StdCtrls.h"
 #include "platform/stdctrls/StdCtrlsPrivate.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/WindowManager.h"
 
 namespace plat {

@@ -1,9 +1,12 @@
-// TCustomComboBox / TComboBox: the items behind Items, the combo window in
-// its simple, drop-down and drop-down-list styles (an edit part on the
-// editing engine, the list that drops down as a window of its own above
-// everything, owner drawing of the face and the items, keys, type-ahead and
-// the mouse), every CB_ message, and the framework side (OnChange, OnClick,
-// OnDropDown through CN_COMMAND; DrawItem and MeasureItem).
+// TCustomComboBox / TComboBox: the items behind Items, the combo box in its
+// simple, drop-down and drop-down-list styles (an edit part on the editing
+// engine, the list that drops down as a window of its own above everything,
+// StdComboBoxPrivate.h), owner drawing of the face and the items, and the
+// framework side (OnChange, OnClick, OnDropDown through CN_COMMAND; DrawItem
+// and MeasureItem). The combo window (every CB_ message, keys, type-ahead
+// and the mouse) is in StdComboBoxWindow.cpp.
+#include "platform/stdctrls/StdComboBox.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -11,7 +14,9 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/SysUtils.h"
-#include "platform/stdctrls/StdCtrls.h"
+#include "platform/stdctrls/EditEngine.h"
+#include "platform/stdctrls/OwnerDrawPrivate.h"
+#include "platform/stdctrls/StdComboBoxPrivate.h"
 #include "platform/stdctrls/StdCtrlsPrivate.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WindowManager.h"
@@ -19,229 +24,6 @@
 namespace plat {
 
 namespace stdctrls {
-
-// The list of a drop-down combo box: a window of its own that shows over
-// everything while the list is down, holds the mouse, and tells the combo
-// box which item the person chose. It never takes the focus; the keys stay
-// with the combo box.
-class TComboDropList : public TCustomControl {
-  KIV_CLASS(TComboDropList, TCustomControl)
-public:
-  explicit TComboDropList(TCustomComboBox* combo) : TCustomControl(nullptr), fCombo(combo) {
-    fControlStyle = {csOpaque};
-    SetVisible(false);
-    SetColor(combo->Color());
-  }
-
-  int32_t Hot() const { return fHot; }
-  void SetHot(int32_t index) {
-    if (fHot == index) return;
-    fHot = index;
-    EnsureVisible(index);
-    Invalidate();
-  }
-  int32_t Top() const { return fTop; }
-  int32_t Rows() const { return fRows; }
-  bool Showing() const { return fShown; }
-
-  void Popup(const TRect& screen, int32_t rows, bool scroll, bool tracking) {
-    fRows = rows;
-    fScroll = scroll;
-    fTracking = tracking;
-    fPressedInside = false;
-    if (HandleAllocated()) DestroyHandle();
-    SetBounds(screen.Left, screen.Top, screen.Width(), screen.Height());
-    HandleNeeded();
-    SetWindowPos(Handle(), HWND_TOPMOST, screen.Left, screen.Top, screen.Width(), screen.Height(),
-                 SWP_SHOWWINDOW | SWP_NOACTIVATE);
-    fShown = true;
-    EnsureVisible(fHot);
-    UpdateBar();
-    Invalidate();
-    SetCapture(Handle());
-  }
-
-  void Close() {
-    if (!fShown) return;
-    fShown = false;
-    fTracking = false;
-    if (HandleAllocated()) {
-      if (GetCapture() == Handle()) ReleaseCapture();
-      SetWindowPos(Handle(), 0, 0, 0, 0, 0,
-                   SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-  }
-
-  void EnsureVisible(int32_t index) {
-    if (index < 0) return;
-    if (index < fTop)
-      fTop = index;
-    else if (index >= fTop + fRows)
-      fTop = index - fRows + 1;
-    ClampTop();
-  }
-
-  void ScrollBy(int32_t rows) {
-    int32_t old = fTop;
-    fTop += rows;
-    ClampTop();
-    if (old != fTop) {
-      UpdateBar();
-      Invalidate();
-    }
-  }
-
-  // The item row at a client y, -1 outside the items.
-  int32_t ItemAt(int32_t y) const {
-    if (y < 0) return -1;
-    int32_t at = 0;
-    auto count = static_cast<int32_t>(fCombo->fItems.size());
-    for (int32_t i = fTop; i < count; ++i) {
-      int32_t h = fCombo->HeightOf(i);
-      if (y < at + h) return i;
-      at += h;
-    }
-    return -1;
-  }
-
-  TRect RowRect(int32_t index) const {
-    int32_t y = 0;
-    for (int32_t i = fTop; i < index; ++i) y += fCombo->HeightOf(i);
-    return {0, y, ClientWidth(), y + fCombo->HeightOf(index)};
-  }
-
-protected:
-  void CreateParams(TCreateParams& params) override {
-    TCustomControl::CreateParams(params);
-    params.Style = WS_POPUP | WS_BORDER | (fScroll ? WS_VSCROLL : 0);
-    params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
-    params.WndParent = 0;
-    params.DoubleClicks = false;
-  }
-  bool IsTopLevelControl() const override { return true; }
-
-  void Paint() override {
-    TCanvas& c = *Canvas();
-    TRect client = ClientRect();
-    c.Brush()->SetColor(fCombo->Color());
-    c.Brush()->SetStyle(bsSolid);
-    c.FillRect(client);
-    HDC dc = static_cast<TControlCanvas*>(Canvas())->Handle();
-    auto count = static_cast<int32_t>(fCombo->fItems.size());
-    TObjectGuard guard(fCombo);
-    for (int32_t i = fTop; i < count; ++i) {
-      TRect r = RowRect(i);
-      if (r.Top >= client.Bottom) break;
-      uint32_t state = i == fHot ? (ODS_SELECTED | ODS_FOCUS) : 0;
-      fCombo->PaintItem(c, dc, i, r, state, true);
-      if (guard.Destroyed()) return;
-      count = static_cast<int32_t>(fCombo->fItems.size());
-    }
-  }
-
-  void DefaultHandler(TMessage& m) override {
-    switch (m.Msg) {
-      case WM_MOUSEACTIVATE:
-        m.Result = 3;  // MA_NOACTIVATE
-        return;
-      case WM_MOUSEMOVE: {
-        TPoint p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
-        if (PtInRect(ClientRect(), p)) {
-          int32_t i = ItemAt(p.Y);
-          if (i >= 0) SetHot(i);
-        }
-        return;
-      }
-      case WM_LBUTTONDOWN: {
-        TPoint p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
-        fTracking = false;
-        if (PtInRect(ClientRect(), p)) {
-          fPressedInside = true;
-          int32_t i = ItemAt(p.Y);
-          if (i >= 0) SetHot(i);
-          return;
-        }
-        TRect outer{-GetNonClientInsets(Handle()).Left, -GetNonClientInsets(Handle()).Top, 0, 0};
-        outer.Right = outer.Left + Width();
-        outer.Bottom = outer.Top + Height();
-        if (PtInRect(outer, p)) {
-          // The bar beside the items: arrows step, the track pages.
-          if (p.X >= ClientWidth()) {
-            if (p.Y < 16)
-              ScrollBy(-1);
-            else if (p.Y >= ClientHeight() - 16)
-              ScrollBy(1);
-            else
-              ScrollBy(p.Y < ClientHeight() / 2 ? -fRows : fRows);
-          }
-          return;
-        }
-        // A press elsewhere closes the list and is not passed on.
-        fCombo->CloseUp(false);
-        return;
-      }
-      case WM_LBUTTONUP: {
-        TPoint p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
-        fCombo->fButtonPressed = false;
-        fCombo->Invalidate();
-        if (PtInRect(ClientRect(), p)) {
-          int32_t i = ItemAt(p.Y);
-          if (i >= 0 && (fPressedInside || fTracking)) {
-            fHot = i;
-            fCombo->CloseUp(true);
-          }
-        }
-        // The release of the press that opened the list keeps it open.
-        fTracking = false;
-        fPressedInside = false;
-        return;
-      }
-      case WM_CANCELMODE:
-        fCombo->CloseUp(false);
-        return;
-      case WM_VSCROLL:
-        if (m.LParam == 0) {
-          switch (LOWORD(m.WParam)) {
-            case SB_LINEUP: ScrollBy(-1); break;
-            case SB_LINEDOWN: ScrollBy(1); break;
-            case SB_PAGEUP: ScrollBy(-fRows); break;
-            case SB_PAGEDOWN: ScrollBy(fRows); break;
-            case SB_THUMBPOSITION:
-            case SB_THUMBTRACK: ScrollBy(static_cast<int16_t>(HIWORD(m.WParam)) - fTop); break;
-            default: break;
-          }
-          return;
-        }
-        break;
-      default:
-        break;
-    }
-    TCustomControl::DefaultHandler(m);
-  }
-
-private:
-  void ClampTop() {
-    auto count = static_cast<int32_t>(fCombo->fItems.size());
-    fTop = std::clamp(fTop, 0, std::max(0, count - fRows));
-  }
-  void UpdateBar() {
-    if (!HandleAllocated() || !fScroll) return;
-    TScrollInfo si;
-    si.nPage = fRows;
-    si.nMax = std::max(0, static_cast<int32_t>(fCombo->fItems.size()) - fRows);
-    si.nPos = fTop;
-    SetScrollInfo(Handle(), SB_VERT, si, true);
-  }
-
-  TCustomComboBox* fCombo;
-  int32_t fHot = -1;
-  int32_t fTop = 0;
-  int32_t fRows = 1;
-  bool fScroll = false;
-  bool fShown = false;
-  bool fTracking = false;       // the press that opened the list is still held
-  bool fPressedInside = false;  // a press began on an item
-};
 
 KIV_IMPLEMENT_CLASS(TComboDropList)
 
@@ -336,14 +118,6 @@ KIV_BEGIN_CLASS(TComboBox)
 KIV_END_CLASS
 
 namespace {
-
-int32_t SignedParam(uintptr_t v) { return static_cast<int32_t>(static_cast<intptr_t>(v)); }
-
-bool StartsWithText(const std::string& text, const std::string& prefix) {
-  if (prefix.empty()) return true;
-  std::string a = AnsiLowerCase(text), b = AnsiLowerCase(prefix);
-  return a.compare(0, b.size(), b) == 0;
-}
 
 constexpr int32_t kButtonWidth = 16;
 
@@ -622,7 +396,7 @@ int32_t TCustomComboBox::FindPrefix(int32_t start, const std::string& prefix, bo
   for (int32_t k = 0; k < count; ++k) {
     int32_t i = start < 0 || start >= count ? k : (start + 1 + k) % count;
     const std::string& item = fItems[static_cast<size_t>(i)].Text;
-    if (exact ? AnsiSameText(item, prefix) : StartsWithText(item, prefix)) return i;
+    if (exact ? AnsiSameText(item, prefix) : stdctrls::StartsWithText(item, prefix)) return i;
   }
   return CB_ERR;
 }
@@ -755,348 +529,13 @@ void TCustomComboBox::TypeAhead(char32_t ch) {
   uint64_t now = GetTickCount64();
   if (now - fTypedTick > 1000) fTypedPrefix.clear();
   fTypedTick = now;
-  fTypedPrefix += stdctrls::EncodeUtf8(ch);
-  std::string first = stdctrls::EncodeUtf8(stdctrls::CharAt(fTypedPrefix, 0));
+  fTypedPrefix += Utf8Encode(ch);
+  std::string first = Utf8Encode(stdctrls::CharAt(fTypedPrefix, 0));
   bool repeated = true;
   for (size_t i = 0; i < fTypedPrefix.size(); i = stdctrls::NextCharPos(fTypedPrefix, i))
-    if (stdctrls::EncodeUtf8(stdctrls::CharAt(fTypedPrefix, i)) != first) repeated = false;
+    if (Utf8Encode(stdctrls::CharAt(fTypedPrefix, i)) != first) repeated = false;
   int32_t found = repeated ? FindPrefix(fCurSel, first, false) : FindPrefix(fCurSel - 1, fTypedPrefix, false);
   if (found >= 0) SelectByUser(found);
-}
-
-// -- The combo window ------------------------------------------------------------------
-
-void TCustomComboBox::DefaultHandler(TMessage& m) {
-  auto count = static_cast<int32_t>(fItems.size());
-  auto valid = [count](int32_t i) { return i >= 0 && i < count; };
-  bool dropped = fDropList != nullptr && fDropList->Showing();
-  switch (m.Msg) {
-    case CB_ADDSTRING: {
-      std::string text = m.LParam ? reinterpret_cast<const char*>(m.LParam) : "";
-      m.Result = Insert((ComboStyle() & CBS_SORT) ? SortedPosition(text) : count, text);
-      return;
-    }
-    case CB_INSERTSTRING: {
-      int32_t index = SignedParam(m.WParam);
-      if (index == -1) index = count;
-      if (index < 0 || index > count) {
-        m.Result = CB_ERR;
-        return;
-      }
-      m.Result = Insert(index, m.LParam ? reinterpret_cast<const char*>(m.LParam) : "");
-      return;
-    }
-    case CB_DELETESTRING: {
-      int32_t index = SignedParam(m.WParam);
-      if (!valid(index)) {
-        m.Result = CB_ERR;
-        return;
-      }
-      fItems.erase(fItems.begin() + index);
-      if (fCurSel == index)
-        fCurSel = -1;
-      else if (fCurSel > index)
-        --fCurSel;
-      if (dropped) fDropList->Invalidate();
-      Invalidate();
-      m.Result = count - 1;
-      return;
-    }
-    case CB_RESETCONTENT:
-      fItems.clear();
-      fCurSel = -1;
-      if (HasEdit()) fEngine->SetText("");
-      if (dropped) CloseUp(false);
-      Invalidate();
-      m.Result = 0;
-      return;
-    case CB_GETCOUNT:
-      m.Result = count;
-      return;
-    case CB_GETCURSEL:
-      m.Result = valid(fCurSel) ? fCurSel : CB_ERR;
-      return;
-    case CB_SETCURSEL: {
-      int32_t index = SignedParam(m.WParam);
-      SetCurSel(index, true);
-      m.Result = valid(index) ? index : CB_ERR;
-      return;
-    }
-    case CB_GETLBTEXT: {
-      int32_t index = SignedParam(m.WParam);
-      if (!valid(index) || m.LParam == 0) {
-        m.Result = CB_ERR;
-        return;
-      }
-      const std::string& t = fItems[static_cast<size_t>(index)].Text;
-      std::memcpy(reinterpret_cast<char*>(m.LParam), t.c_str(), t.size() + 1);
-      m.Result = static_cast<LRESULT>(t.size());
-      return;
-    }
-    case CB_GETLBTEXTLEN: {
-      int32_t index = SignedParam(m.WParam);
-      m.Result = valid(index) ? static_cast<LRESULT>(fItems[static_cast<size_t>(index)].Text.size()) : CB_ERR;
-      return;
-    }
-    case CB_GETITEMDATA: {
-      int32_t index = SignedParam(m.WParam);
-      m.Result = valid(index) ? static_cast<LRESULT>(fItems[static_cast<size_t>(index)].Data) : CB_ERR;
-      return;
-    }
-    case CB_SETITEMDATA: {
-      int32_t index = SignedParam(m.WParam);
-      if (!valid(index)) {
-        m.Result = CB_ERR;
-        return;
-      }
-      fItems[static_cast<size_t>(index)].Data = static_cast<uintptr_t>(m.LParam);
-      m.Result = 0;
-      return;
-    }
-    case CB_FINDSTRING:
-    case CB_FINDSTRINGEXACT:
-    case CB_SELECTSTRING: {
-      std::string text = m.LParam ? reinterpret_cast<const char*>(m.LParam) : "";
-      int32_t found = FindPrefix(SignedParam(m.WParam), text, m.Msg == CB_FINDSTRINGEXACT);
-      if (m.Msg == CB_SELECTSTRING && found >= 0) SetCurSel(found, true);
-      m.Result = found;
-      return;
-    }
-    case CB_SHOWDROPDOWN:
-      ShowDropDown(m.WParam != 0);
-      m.Result = 1;
-      return;
-    case CB_GETDROPPEDSTATE:
-      m.Result = dropped ? 1 : 0;
-      return;
-    case CB_GETEDITSEL: {
-      auto start = static_cast<uint32_t>(HasEdit() ? fEngine->SelStart() : 0);
-      auto end = static_cast<uint32_t>(HasEdit() ? fEngine->SelEnd() : 0);
-      if (m.WParam != 0) *reinterpret_cast<uint32_t*>(m.WParam) = start;
-      if (m.LParam != 0) *reinterpret_cast<uint32_t*>(m.LParam) = end;
-      m.Result = MAKELRESULT(static_cast<int>(std::min<uint32_t>(start, 0xFFFF)),
-                             static_cast<int>(std::min<uint32_t>(end, 0xFFFF)));
-      return;
-    }
-    case CB_SETEDITSEL: {
-      if (!HasEdit()) {
-        m.Result = CB_ERR;
-        return;
-      }
-      int start = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(m.LParam)));
-      int end = static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(m.LParam)));
-      size_t size = fEngine->Text().size();
-      if (start < 0)
-        fEngine->SetSelection(fEngine->Caret(), fEngine->Caret());
-      else
-        fEngine->SetSelection(static_cast<size_t>(start), end < 0 ? size : static_cast<size_t>(end));
-      Invalidate();
-      m.Result = 1;
-      return;
-    }
-    case CB_LIMITTEXT:
-      fEngine->SetMaxLength(m.WParam);
-      m.Result = 1;
-      return;
-    case CB_GETITEMHEIGHT:
-      m.Result = SignedParam(m.WParam) < 0 ? EditHeight() - 6 : HeightOf(SignedParam(m.WParam));
-      return;
-    case CB_SETITEMHEIGHT: {
-      int32_t index = SignedParam(m.WParam);
-      int32_t h = LOWORD(static_cast<uintptr_t>(m.LParam));
-      if (h <= 0) {
-        m.Result = CB_ERR;
-        return;
-      }
-      if (IsVariable() && valid(index))
-        fItems[static_cast<size_t>(index)].Height = h;
-      else if (index >= 0 || IsOwnerDraw())
-        fItemHeight = h;
-      if (fStyle != csSimple) SetHeight(EditHeight());
-      Invalidate();
-      m.Result = 0;
-      return;
-    }
-    case WM_GETTEXT: {
-      if (m.WParam == 0 || m.LParam == 0) {
-        m.Result = 0;
-        return;
-      }
-      std::string t = GetText();
-      size_t n = stdctrls::FitUtf8(t, m.WParam - 1);
-      std::memcpy(reinterpret_cast<char*>(m.LParam), t.data(), n);
-      reinterpret_cast<char*>(m.LParam)[n] = '\0';
-      m.Result = static_cast<LRESULT>(n);
-      return;
-    }
-    case WM_GETTEXTLENGTH:
-      m.Result = static_cast<LRESULT>(GetText().size());
-      return;
-    case WM_SETTEXT: {
-      std::string text = m.LParam ? reinterpret_cast<const char*>(m.LParam) : "";
-      if (!HasEdit()) {
-        // A list style shows items only: the text selects the item it names.
-        int32_t found = FindPrefix(-1, text, true);
-        SetCurSel(found, false);
-        m.Result = found >= 0 ? 1 : CB_ERR;
-        TWinControl::DefaultHandler(m);
-        return;
-      }
-      fEngine->SetText(text);
-      TWinControl::DefaultHandler(m);
-      m.Result = 1;
-      Invalidate();
-      if (HandleAllocated()) stdctrls::NotifyParent(this, CBN_EDITCHANGE);
-      return;
-    }
-    case WM_GETDLGCODE:
-      m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (HasEdit() ? DLGC_HASSETSEL : 0);
-      return;
-    case WM_SETFOCUS:
-      if (HasEdit()) fEngine->SelectAll();
-      Invalidate();
-      stdctrls::NotifyParent(this, CBN_SETFOCUS);
-      return;
-    case WM_KILLFOCUS:
-      fMouseSelecting = false;
-      if (dropped) CloseUp(false);
-      Invalidate();
-      stdctrls::NotifyParent(this, CBN_KILLFOCUS);
-      return;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-      HandleKey(static_cast<uint16_t>(m.WParam), GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
-                GetKeyState(VK_MENU) < 0);
-      if (m.Msg == WM_SYSKEYDOWN && !(m.WParam == VK_DOWN || m.WParam == VK_UP)) TWinControl::DefaultHandler(m);
-      return;
-    case WM_CHAR: {
-      auto ch = static_cast<char32_t>(m.WParam);
-      if (ch == '\r' || ch == 27) return;
-      if (!HasEdit()) {
-        TypeAhead(ch);
-        return;
-      }
-      if (ch == '\t') return;
-      auto r = fEngine->Char(ch);
-      if (r != TEditEngine::krNone) AfterEdit(r == TEditEngine::krChanged);
-      return;
-    }
-    case WM_CUT:
-      if (HasEdit()) AfterEdit(fEngine->CutToClipboard());
-      return;
-    case WM_COPY:
-      if (HasEdit()) fEngine->CopyToClipboard();
-      return;
-    case WM_PASTE:
-      if (HasEdit()) AfterEdit(fEngine->PasteFromClipboard());
-      return;
-    case WM_CLEAR:
-      if (HasEdit()) AfterEdit(fEngine->ReplaceSelection("", true, true));
-      return;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      TPoint p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
-      uint32_t type = ComboStyle() & CBS_TYPEMASK;
-      if (type == CBS_SIMPLE) {
-        TRect list = SimpleListRect();
-        if (PtInRect(list, p)) {
-          int32_t y = list.Top, i = fSimpleTop;
-          for (; i < count; ++i) {
-            if (p.Y < y + HeightOf(i)) break;
-            y += HeightOf(i);
-          }
-          TObjectGuard guard(this);
-          if (i < count && !SelectByUser(i)) return;
-          if (guard.Destroyed()) return;
-          if (m.Msg == WM_LBUTTONDBLCLK) stdctrls::NotifyParent(this, CBN_DBLCLK);
-          return;
-        }
-      }
-      if (type == CBS_DROPDOWNLIST || PtInRect(ButtonRect(), p)) {
-        if (dropped) {
-          CloseUp(false);
-          return;
-        }
-        fButtonPressed = true;
-        Invalidate();
-        ShowDropDown(true);
-        if (fDropList == nullptr || !fDropList->Showing()) fButtonPressed = false;
-        return;
-      }
-      if (HasEdit()) {
-        if (m.Msg == WM_LBUTTONDBLCLK) {
-          fEngine->SelectWordAt(p);
-        } else {
-          fEngine->MouseDown(p, (m.WParam & MK_SHIFT) != 0);
-          fMouseSelecting = true;
-          SetCapture(Handle());
-        }
-        Invalidate();
-      }
-      return;
-    }
-    case WM_MOUSEMOVE:
-      if (fMouseSelecting && (m.WParam & MK_LBUTTON)) {
-        fEngine->MouseMove({GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)});
-        Invalidate();
-      }
-      TWinControl::DefaultHandler(m);
-      return;
-    case WM_LBUTTONUP:
-      if (fMouseSelecting) {
-        fMouseSelecting = false;
-        if (GetCapture() == Handle()) ReleaseCapture();
-      }
-      if (fButtonPressed) {
-        fButtonPressed = false;
-        Invalidate();
-      }
-      TWinControl::DefaultHandler(m);
-      return;
-    case WM_MOUSEWHEEL: {
-      int delta = static_cast<int16_t>(HIWORD(m.WParam));
-      if (dropped)
-        fDropList->ScrollBy(-delta / 120 * 3);
-      else if (count > 0)
-        SelectByUser((fCurSel < 0 ? 0 : fCurSel) + (delta > 0 ? -1 : 1));
-      m.Result = 1;
-      return;
-    }
-    case WM_SIZE:
-      SyncEngine();
-      Invalidate();
-      TWinControl::DefaultHandler(m);
-      return;
-    case WM_WINDOWPOSCHANGING:
-      // A drop-down combo box keeps the height of its selection field.
-      if (m.LParam != 0 && (ComboStyle() & CBS_TYPEMASK) != CBS_SIMPLE) {
-        auto* pos = reinterpret_cast<TWindowPos*>(m.LParam);
-        if (!(pos->flags & SWP_NOSIZE)) pos->cy = EditHeight();
-      }
-      TWinControl::DefaultHandler(m);
-      return;
-    case WM_SETCURSOR:
-      if (HasEdit() && static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(m.LParam))) == HTCLIENT && Screen != nullptr &&
-          PtInRect(EditRect(), ScreenToClient(GetCursorPos()))) {
-        Screen->ShowCursorOver(Handle(), crIBeam);
-        m.Result = 1;
-        return;
-      }
-      break;
-    default:
-      break;
-  }
-  TWinControl::DefaultHandler(m);
-}
-
-void TCustomComboBox::CMWantSpecialKey(TWMKey& message) {
-  // While the list is down, Enter and Escape close it instead of pressing buttons.
-  bool dropped = fDropList != nullptr && fDropList->Showing();
-  if (dropped && (message.CharCode() == VK_RETURN || message.CharCode() == VK_ESCAPE)) {
-    message.Result = 1;
-    return;
-  }
-  DispatchInherited(TCustomComboBox::StaticClass(), message);
 }
 
 // -- Framework messages -------------------------------------------------------------------
@@ -1133,28 +572,9 @@ void TCustomComboBox::CNCommand(TWMCommand& message) {
 void TCustomComboBox::CNDrawItem(TWMDrawItem& message) {
   TDrawItemStruct* item = message.DrawItemStruct();
   if (item == nullptr) return;
-  TOwnerDrawState state = OwnerDrawStateOf(item->itemState);
-  TObjectGuard guard(this);
-  fCanvas->SetHandle(item->hDC);
-  try {
-    TCanvasStateGuard saved(*fCanvas);
-    fCanvas->Font()->Assign(Font());
-    fCanvas->Brush()->Assign(Brush());
-    auto id = static_cast<int32_t>(item->itemID);
-    if (id >= 0 && state.Contains(odSelected)) {
-      fCanvas->Brush()->SetColor(clHighlight);
-      fCanvas->Font()->SetColor(clHighlightText);
-    }
-    if (id >= 0)
-      DrawItem(id, item->rcItem, state);
-    else
-      fCanvas->FillRect(item->rcItem);
-    if (!guard.Destroyed() && state.Contains(odFocused)) fCanvas->DrawFocusRect(item->rcItem);
-  } catch (...) {
-    if (!guard.Destroyed()) fCanvas->SetHandle(0);
-    throw;
-  }
-  if (!guard.Destroyed()) fCanvas->SetHandle(0);
+  stdctrls::DrawOwnerDrawItem(*this, *fCanvas, *item, [this](int32_t index, TRect rect, TOwnerDrawState state) {
+    DrawItem(index, rect, state);
+  });
   message.Result = 1;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/core/SysUtils.h"
 #include "platform/ui/WindowManager.h"
 
 namespace plat::stdctrls {
@@ -32,44 +33,23 @@ size_t PrevCharPos(const std::string& s, size_t i) {
 
 char32_t CharAt(const std::string& s, size_t i) {
   if (i >= s.size()) return 0;
-  auto c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) return c;
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  char32_t cp = c & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    if (i + static_cast<size_t>(k) >= s.size()) return 0xFFFD;
-    auto d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-    if (!IsContinuation(d)) return 0xFFFD;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  return cp;
-}
-
-std::string EncodeUtf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
+  return Utf8NextChar(s, i);
 }
 
 size_t FitUtf8(const std::string& s, size_t bytes) {
   if (bytes >= s.size()) return s.size();
   while (bytes > 0 && IsContinuation(static_cast<unsigned char>(s[bytes]))) --bytes;
   return bytes;
+}
+
+// -- Messages and items ------------------------------------------------------
+
+int32_t SignedParam(uintptr_t v) { return static_cast<int32_t>(static_cast<intptr_t>(v)); }
+
+bool StartsWithText(const std::string& text, const std::string& prefix) {
+  if (prefix.empty()) return true;
+  std::string a = AnsiLowerCase(text), b = AnsiLowerCase(prefix);
+  return a.compare(0, b.size(), b) == 0;
 }
 
 // -- Notifications ----------------------------------------------------------------

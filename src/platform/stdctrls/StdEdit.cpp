@@ -2,10 +2,12 @@
 // EN_CHANGE, AutoSelect, AutoSize) and the edit window (the EM_ messages,
 // keys, mouse selection, clipboard, scrolling and painting), on top of the
 // shared editing engine. TCustomMemo builds on it in StdMemo.cpp.
+#include "platform/stdctrls/StdEdit.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "platform/stdctrls/StdCtrls.h"
+#include "platform/stdctrls/EditEngine.h"
 #include "platform/stdctrls/StdCtrlsPrivate.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WindowManager.h"

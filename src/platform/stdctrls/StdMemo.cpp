@@ -2,10 +2,12 @@
 // bars, WantReturns and WantTabs. Lines are the text's lines as separated by
 // line breaks (word wrap does not split them); they change the text through
 // EM_SETSEL and EM_REPLACESEL, so every change reports EN_CHANGE.
+#include "platform/stdctrls/StdMemo.h"
+
 #include <algorithm>
 
 #include "platform/core/Exceptions.h"
-#include "platform/stdctrls/StdCtrls.h"
+#include "platform/stdctrls/EditEngine.h"
 #include "platform/stdctrls/StdCtrlsPrivate.h"
 
 namespace plat {

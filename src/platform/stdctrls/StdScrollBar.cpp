@@ -3,10 +3,11 @@
 // reports to its parent with WM_HSCROLL / WM_VSCROLL and the SB_ codes, and
 // the framework side that turns the reflected CN_HSCROLL / CN_VSCROLL into
 // OnScroll and a new Position (OnChange).
+#include "platform/stdctrls/StdScrollBar.h"
+
 #include <algorithm>
 
 #include "platform/core/Exceptions.h"
-#include "platform/stdctrls/StdCtrls.h"
 #include "platform/stdctrls/StdCtrlsPrivate.h"
 #include "platform/ui/WindowManager.h"
 

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "platform/backends/Backend.h"
+#include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
@@ -16,12 +17,6 @@
 namespace plat {
 
 namespace {
-
-bool SameTextI(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
 
 std::string Join(const std::vector<std::string>& list) {
   std::string out;
@@ -221,7 +216,7 @@ TMenuItem* FindMenuPath(TMenuItem& items, const std::string& path, std::string& 
       TMenuItem* item = level->Items(i);
       if (!item->Visible() || item->IsLine()) continue;
       names.push_back(StripHotkey(item->Caption()));
-      if (SameTextI(StripHotkey(item->Caption()), StripHotkey(part))) found = item;
+      if (SameText(StripHotkey(item->Caption()), StripHotkey(part))) found = item;
     }
     if (found == nullptr) {
       error = "names no item of the menu (items: " + Join(names) + ")";

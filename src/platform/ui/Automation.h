@@ -35,8 +35,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/EnumInfo.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/TypeInfo.h"
 
 namespace plat {
 

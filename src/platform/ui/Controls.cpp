@@ -1,6 +1,7 @@
-// TControl, the control canvases, TGraphicControl, TCustomControl, the
-// shift-state, accelerator and cursor helpers, and the drag manager.
-// TWinControl lives in WinControl.cpp.
+// TControl, TGraphicControl, TCustomControl (Controls.h) and the shift-state,
+// accelerator and cursor helpers. TWinControl lives in ControlsWinControl.cpp
+// and ControlsFocus.cpp, the control canvases in ControlsCanvas.cpp, the drag
+// manager in ControlsDrag.cpp.
 #include "platform/ui/Controls.h"
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Filer.h"
+#include "platform/core/Text.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ControlsPrivate.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Screen.h"
@@ -102,46 +105,11 @@ const CursorName kCursorNames[] = {
     {crHelp, "crHelp"},         {crHandPoint, "crHandPoint"},
 };
 
-bool SameTextAscii(const std::string& a, const char* b) {
-  size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 char32_t FoldCase(char32_t c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
-
-// Next code point of UTF-8 text.
-char32_t NextCodePoint(const std::string& s, size_t& i) {
-  auto c = static_cast<unsigned char>(s[i++]);
-  if (c < 0x80) return c;
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  char32_t cp = c & (0x3F >> extra);
-  for (int k = 0; k < extra && i < s.size(); ++k) {
-    auto d = static_cast<unsigned char>(s[i]);
-    if ((d & 0xC0) != 0x80) break;
-    cp = (cp << 6) | (d & 0x3F);
-    ++i;
-  }
-  return cp;
-}
 
 TControl* gCaptureControl = nullptr;
 
-// Control canvases holding a context of their own (bound outside painting).
-std::vector<TControlCanvas*>& BoundCanvases() {
-  static auto* list = new std::vector<TControlCanvas*>();
-  return *list;
-}
-
 }  // namespace
-
-void FreeDeviceContexts() {
-  std::vector<TControlCanvas*> list;
-  list.swap(BoundCanvases());
-  for (TControlCanvas* c : list) c->FreeHandle();
-}
 
 bool CursorToIdent(int64_t cursor, std::string& ident) {
   for (const auto& c : kCursorNames)
@@ -154,7 +122,7 @@ bool CursorToIdent(int64_t cursor, std::string& ident) {
 
 bool IdentToCursor(const std::string& ident, int64_t& cursor) {
   for (const auto& c : kCursorNames)
-    if (SameTextAscii(ident, c.Name)) {
+    if (SameText(ident, c.Name)) {
       cursor = c.Value;
       return true;
     }
@@ -205,9 +173,9 @@ char32_t GetHotKey(const std::string& caption) {
         ++i;
         continue;
       }
-      return NextCodePoint(caption, i);
+      return Utf8NextChar(caption, i);
     }
-    NextCodePoint(caption, i);
+    Utf8NextChar(caption, i);
   }
   return 0;
 }
@@ -280,236 +248,6 @@ void SetCaptureControl(TControl* control) {
   if (control->Parent() == nullptr) return;
   gCaptureControl = control;
   SetCapture(control->Parent()->Handle());
-}
-
-// ---------------------------------------------------------------------------
-// Drag manager: one drag at a time, driven by the mouse messages of a hidden
-// capture window.
-
-class TDragManager {
-public:
-  static TDragManager& Instance() {
-    static auto* manager = new TDragManager();
-    return *manager;
-  }
-
-  bool Active() const { return fObject != nullptr; }
-  TDragObject* Object() const { return fObject; }
-
-  void Begin(TControl* control, bool immediate, int32_t threshold) {
-    if (Active()) return;
-    fSource = control;
-    fOwnObject = nullptr;
-    TDragObject* object = nullptr;
-    {
-      TObjectGuard guard(control);
-      control->DoStartDragNotify(object);
-      if (guard.Destroyed()) return;
-    }
-    if (object == nullptr) {
-      fOwnObject = std::make_unique<TDragObject>();
-      object = fOwnObject.get();
-    }
-    object->SetControl(control);
-    fObject = object;
-    fStart = GetCursorPos();
-    fThreshold = threshold < 0 ? GetSystemMetrics(SM_CXDRAG) : threshold;
-    fStarted = immediate;
-    fTarget = nullptr;
-    if (fWindow == 0) fWindow = AllocateHWnd(TWndMethod(this, &TDragManager::WndProc));
-    SetCapture(fWindow);
-    if (fStarted) Move(fStart);
-  }
-
-  void Done(bool drop) {
-    if (!Active()) return;
-    TDragObject* object = fObject;
-    TControl* source = fSource;
-    TControl* target = drop && fStarted ? fTarget : nullptr;
-    TPoint pos = GetCursorPos();
-    bool accepted = false;
-    if (fTarget != nullptr) {
-      TPoint local = fTarget->ScreenToClient(pos);
-      if (drop && fStarted) {
-        fTarget->DoDragOver(object, local.X, local.Y, dsDragMove, accepted);
-        if (!accepted) target = nullptr;
-      }
-      bool ignore = false;
-      fTarget->DoDragOver(object, local.X, local.Y, dsDragLeave, ignore);
-    }
-    fObject = nullptr;
-    fSource = nullptr;
-    fTarget = nullptr;
-    if (GetCapture() == fWindow) ReleaseCapture();
-    Screen->SetDragCursorShown(crDefault, false);
-    if (target != nullptr && accepted) {
-      TPoint local = target->ScreenToClient(pos);
-      TObjectGuard guard(target);
-      target->DoDragDrop(object->Control() ? static_cast<TObject*>(object->Control()) : object, local.X, local.Y);
-    }
-    if (source != nullptr) {
-      TPoint local = target ? target->ScreenToClient(pos) : TPoint{0, 0};
-      source->DoEndDragNotify(target, local.X, local.Y);
-    }
-    fOwnObject.reset();
-  }
-
-  // The control going away takes part in no drag any longer.
-  void Forget(TControl* control) {
-    if (fTarget == control) fTarget = nullptr;
-    if (fSource == control) {
-      fSource = nullptr;
-      if (fObject && fObject->Control() == control) fObject->SetControl(nullptr);
-      Done(false);
-    }
-  }
-
-private:
-  void Move(TPoint pos) {
-    if (!fStarted) {
-      if (std::abs(pos.X - fStart.X) < fThreshold && std::abs(pos.Y - fStart.Y) < fThreshold) return;
-      fStarted = true;
-    }
-    TControl* target = FindDragTarget(pos, false);
-    if (target != fTarget) {
-      if (fTarget != nullptr) {
-        TPoint local = fTarget->ScreenToClient(pos);
-        bool ignore = false;
-        fTarget->DoDragOver(fObject, local.X, local.Y, dsDragLeave, ignore);
-      }
-      fTarget = target;
-      if (fTarget != nullptr) {
-        TPoint local = fTarget->ScreenToClient(pos);
-        bool ignore = false;
-        fTarget->DoDragOver(fObject, local.X, local.Y, dsDragEnter, ignore);
-      }
-    }
-    bool accepted = false;
-    if (fTarget != nullptr) {
-      TPoint local = fTarget->ScreenToClient(pos);
-      fTarget->DoDragOver(fObject, local.X, local.Y, dsDragMove, accepted);
-    }
-    if (fObject) {
-      fObject->fDragTarget = fTarget;
-      fObject->fDragPos = pos;
-      Screen->SetDragCursorShown(fObject->GetDragCursor(accepted, pos.X, pos.Y), true);
-    }
-  }
-
-  void WndProc(TMessage& m) {
-    switch (m.Msg) {
-      case WM_MOUSEMOVE: Move(GetCursorPos()); break;
-      case WM_LBUTTONUP: Done(true); break;
-      case WM_RBUTTONDOWN:
-      case WM_CANCELMODE:
-      case 0x0215:  // WM_CAPTURECHANGED
-        if (m.Msg != 0x0215 || (Active() && static_cast<HWND>(m.LParam) != fWindow)) Done(false);
-        break;
-      case WM_KEYDOWN:
-        if (m.WParam == VK_ESCAPE) Done(false);
-        break;
-      default: m.Result = DefWindowProc(fWindow, m.Msg, m.WParam, m.LParam);
-    }
-  }
-
-  TDragObject* fObject = nullptr;
-  std::unique_ptr<TDragObject> fOwnObject;
-  TControl* fSource = nullptr;
-  TControl* fTarget = nullptr;
-  TPoint fStart;
-  int32_t fThreshold = 4;
-  bool fStarted = false;
-  HWND fWindow = 0;
-};
-
-void CancelDrag() { TDragManager::Instance().Done(false); }
-
-TDragObject* DragObject() { return TDragManager::Instance().Object(); }
-
-TCursor TDragObject::GetDragCursor(bool accepted, int32_t, int32_t) {
-  if (!accepted) return crNoDrop;
-  return fControl ? fControl->DragCursor() : crDrag;
-}
-
-// ---------------------------------------------------------------------------
-// Canvases.
-
-TControlCanvas::~TControlCanvas() { FreeHandle(); }
-
-void TControlCanvas::SetControl(TControl* control) {
-  if (fControl == control) return;
-  FreeHandle();
-  fControl = control;
-}
-
-void TControlCanvas::SetHandle(HDC dc) {
-  FreeHandle();
-  fDC = dc;
-  if (dc == 0) {
-    SetSystemClip(nullptr);
-    SetSurface(nullptr);
-    return;
-  }
-  UpdateFromDC();
-}
-
-void TControlCanvas::UpdateFromDC() {
-  TDeviceContext* c = DeviceContext(fDC);
-  if (c == nullptr) return;
-  SetSurface(c->Surface);
-  SetOrigin(c->Origin);
-  SetSystemClip(&c->Clip);
-}
-
-HDC TControlCanvas::Handle() {
-  if (fDC != 0 || fControl == nullptr) return fDC;
-  // Outside painting: a context on the window the control shows in.
-  HWND window = 0;
-  bool graphic = false;
-  if (auto* win = ObjectCast<TWinControl>(fControl)) {
-    if (!win->HandleAllocated()) return 0;
-    window = win->Handle();
-  } else if (fControl->Parent() != nullptr && fControl->Parent()->HandleAllocated()) {
-    window = fControl->Parent()->Handle();
-    graphic = true;
-  }
-  if (window == 0) return 0;
-  HDC dc = GetDC(window);
-  if (dc == 0) return 0;
-  if (graphic) {
-    MoveWindowOrg(dc, fControl->Left(), fControl->Top());
-    plat::IntersectClipRect(dc, 0, 0, fControl->Width(), fControl->Height());
-  }
-  fDC = dc;
-  fOwnedDCWindow = window;
-  BoundCanvases().push_back(this);
-  UpdateFromDC();
-  return fDC;
-}
-
-void TControlCanvas::Changing() {
-  if (fDC == 0) Handle();
-  TCanvas::Changing();
-}
-
-void TControlCanvas::FreeHandle() {
-  auto& list = BoundCanvases();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
-  if (fOwnedDCWindow != 0) {
-    ReleaseDC(fOwnedDCWindow, fDC);
-    fOwnedDCWindow = 0;
-    fDC = 0;
-    SetSystemClip(nullptr);
-    SetSurface(nullptr);
-  }
-}
-
-TDCCanvas::TDCCanvas(HDC dc) {
-  TDeviceContext* c = DeviceContext(dc);
-  if (c == nullptr) return;
-  SetSurface(c->Surface);
-  SetOrigin(c->Origin);
-  SetSystemClip(&c->Clip);
 }
 
 // ---------------------------------------------------------------------------

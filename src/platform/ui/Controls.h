@@ -42,6 +42,22 @@
 //   BeginPaint) and WM_PAINT to each window control with an invalid part;
 //   the parent then paints its graphic controls, each translated to its own
 //   origin and clipped to its rectangle. Paint overrides draw on Canvas().
+// * Dependencies inside ui: messages and the window manager at the bottom,
+//   the controls of this header on them, and forms, the application, the
+//   screen, menus and dialogs above. Controls reach the forms only through
+//   GetParentForm / ValidParentForm and these calls of TCustomForm:
+//   SetFocusedControl, DefocusControl, FocusControl, KeyPreview, DoKeyDown,
+//   DoKeyPress, DoKeyUp, IsShortCut, WantChildKey, SendCancelMode and
+//   Designer (besides what every control has: Perform, Visible, Enabled). A
+//   control that needs more of its form goes through one of these or adds a
+//   call to this list; forms use the controls freely.
+// * Files: the four control classes reference each other throughout (a
+//   control's parent is a window control, a window control dispatches to its
+//   controls), so they stay one family in this header, larger than most.
+//   TControl, TGraphicControl, TCustomControl and the helpers are implemented
+//   in Controls.cpp, the canvases in ControlsCanvas.cpp, dragging in
+//   ControlsDrag.cpp (the drag manager in ControlsPrivate.h), TWinControl in
+//   ControlsWinControl.cpp and ControlsFocus.cpp.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/Screen.h"
@@ -15,12 +16,6 @@
 namespace plat {
 
 namespace {
-
-bool SameTextI(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
 
 int32_t Mul(int32_t value, int32_t numerator, int32_t denominator) {
   return static_cast<int32_t>(static_cast<int64_t>(value) * numerator / denominator);
@@ -274,7 +269,7 @@ protected:
       if (SelLength() == 0) fSelStart = PrevPos(GetText(), fCaret);
       ReplaceSelection("");
     } else if (key >= 32 && key != 127) {
-      ReplaceSelection(Utf8(key));
+      ReplaceSelection(Utf8Encode(key));
     }
   }
   void MouseDown(TMouseButton button, TShiftState shift, int32_t x, int32_t y) override {
@@ -308,25 +303,6 @@ protected:
   }
 
 private:
-  static std::string Utf8(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-      s += static_cast<char>(c);
-    } else if (c < 0x800) {
-      s += static_cast<char>(0xC0 | (c >> 6));
-      s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      s += static_cast<char>(0xE0 | (c >> 12));
-      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      s += static_cast<char>(0xF0 | (c >> 18));
-      s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-  }
   static size_t NextPos(const std::string& s, size_t i) {
     if (i >= s.size()) return s.size();
     ++i;
@@ -444,7 +420,7 @@ bool PressButton(TCustomForm& form, const TScriptedAnswer& answer) {
     auto* button = ObjectCast<TDialogButton>(form.Components(i));
     if (button == nullptr || !button->Enabled()) continue;
     bool match = answer.Type == TScriptedAnswer::Button
-                     ? SameTextI(StripHotkey(button->Caption()), StripHotkey(answer.Text))
+                     ? SameText(StripHotkey(button->Caption()), StripHotkey(answer.Text))
                      : (answer.Type == TScriptedAnswer::Result || answer.Type == TScriptedAnswer::Input) &&
                            button->ModalResult() == answer.ModalResult;
     if (match) {

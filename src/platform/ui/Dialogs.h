@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/EnumInfo.h"
 #include "platform/core/Set.h"
-#include "platform/core/TypeInfo.h"
 #include "platform/ui/Forms.h"
 
 namespace plat {

@@ -46,6 +46,7 @@
 #include "platform/core/TypeInfo.h"
 #include "platform/gfx/Icon.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/FormTypes.h"
 
 namespace plat {
 
@@ -64,20 +65,6 @@ KIV_ENUM(TCloseAction, caNone, caHide, caFree, caMinimize)
 KIV_ENUM(TFormStateFlag, fsCreating, fsVisible, fsShowing, fsModal, fsCreatedMDIChild, fsActivated)
 using TFormState = TSet<TFormStateFlag>;
 KIV_ENUM(TPrintScale, poNone, poProportional, poPrintToFit)
-KIV_ENUM(TScrollBarKind, sbHorizontal, sbVertical)
-
-using TModalResult = int32_t;
-constexpr TModalResult mrNone = 0;
-constexpr TModalResult mrOk = IDOK;
-constexpr TModalResult mrCancel = IDCANCEL;
-constexpr TModalResult mrAbort = IDABORT;
-constexpr TModalResult mrRetry = IDRETRY;
-constexpr TModalResult mrIgnore = IDIGNORE;
-constexpr TModalResult mrYes = IDYES;
-constexpr TModalResult mrNo = IDNO;
-constexpr TModalResult mrAll = mrNo + 1;
-constexpr TModalResult mrNoToAll = mrAll + 1;
-constexpr TModalResult mrYesToAll = mrNoToAll + 1;
 
 using TCloseEvent = TEvent<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = TEvent<void(TObject* Sender, bool& CanClose)>;

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Text.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/Forms.h"
@@ -33,12 +34,6 @@ std::string KeyText(uint16_t key) {
   for (const auto& k : kKeyNames)
     if (k.Key == key) return k.Name;
   return {};
-}
-
-bool SameTextI(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
 }
 
 std::string MenuText(const std::string& caption) { return StripHotkey(caption); }
@@ -75,13 +70,13 @@ TShortCut TextToShortCut(const std::string& text) {
   TShortCut mods = 0;
   std::string rest = text;
   for (;;) {
-    if (rest.size() > 6 && SameTextI(rest.substr(0, 6), "Shift+")) {
+    if (rest.size() > 6 && SameText(rest.substr(0, 6), "Shift+")) {
       mods |= scShift;
       rest = rest.substr(6);
-    } else if (rest.size() > 5 && SameTextI(rest.substr(0, 5), "Ctrl+")) {
+    } else if (rest.size() > 5 && SameText(rest.substr(0, 5), "Ctrl+")) {
       mods |= scCtrl;
       rest = rest.substr(5);
-    } else if (rest.size() > 4 && SameTextI(rest.substr(0, 4), "Alt+")) {
+    } else if (rest.size() > 4 && SameText(rest.substr(0, 4), "Alt+")) {
       mods |= scAlt;
       rest = rest.substr(4);
     } else {
@@ -90,7 +85,7 @@ TShortCut TextToShortCut(const std::string& text) {
   }
   for (uint16_t key = 8; key < 255; ++key) {
     std::string name = KeyText(key);
-    if (!name.empty() && SameTextI(name, rest)) return static_cast<TShortCut>(key | mods);
+    if (!name.empty() && SameText(name, rest)) return static_cast<TShortCut>(key | mods);
   }
   return scNone;
 }
@@ -246,7 +241,7 @@ int TMenuItem::IndexOf(TMenuItem* item) const {
 TMenuItem* TMenuItem::Find(const std::string& caption) const {
   std::string wanted = MenuText(caption);
   for (TMenuItem* item : fItems)
-    if (SameTextI(MenuText(item->fCaption), wanted)) return item;
+    if (SameText(MenuText(item->fCaption), wanted)) return item;
   return nullptr;
 }
 
@@ -338,7 +333,7 @@ TMenuItem* FindCaptionIn(TMenuItem* item, const std::string& caption) {
   std::string wanted = MenuText(caption);
   for (int i = 0; i < item->Count(); ++i) {
     TMenuItem* sub = item->Items(i);
-    if (SameTextI(MenuText(sub->Caption()), wanted)) return sub;
+    if (SameText(MenuText(sub->Caption()), wanted)) return sub;
     if (TMenuItem* found = FindCaptionIn(sub, caption)) return found;
   }
   return nullptr;

@@ -45,7 +45,10 @@
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/Region.h"
 #include "platform/gfx/Surface.h"
+#include "platform/ui/MessageRecords.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/WindowStyles.h"
 
 namespace plat {
 

@@ -123,6 +123,9 @@ void Deliver(const WindowPtr& window, TMessage& message, int belowHookId);
 
 // Geometry helpers (surface coordinates are those of the top-level window's surface).
 TRect Insets(const Window& w);
+// The maximized place and size and the tracking limits proposed to a window
+// before WM_GETMINMAXINFO lets it change them, maximized over `area`.
+TMinMaxInfo ProposedMinMaxInfo(const Window& w, const TRect& area);
 TRect ClientRectInWindow(const Window& w);
 TPoint ScreenOrigin(const Window& w);        // outer top-left on the screen
 TPoint SurfaceOrigin(const Window& w);       // outer top-left in the top-level surface
@@ -131,7 +134,7 @@ Window* TopLevelOf(Window* w);
 bool VisibleChain(const Window& w);
 bool EnabledChain(const Window& w);
 
-// Painting (WindowPaint.cpp).
+// Painting (WindowManagerPaint.cpp).
 void ExposeSurfaceArea(Window& top, const TRegion& area);
 void InvalidateWhole(Window& w);
 void EnsureSurface(Window& top);
@@ -142,10 +145,21 @@ void DrawFrame(Window& w, TDeviceContext& dc);
 HWND HitTestPoint(TPoint screen, LRESULT& hit);
 // The same within one top-level window (the back end knows the pointer is in it).
 HWND HitTestPointIn(HWND top, TPoint screen, LRESULT& hit);
-// Input routing (WindowInput.cpp).
+// Input routing (WindowManagerInput.cpp).
 bool RouteInput(Queued& q, TMsg& out);
 
 // Activation helpers (WindowManager.cpp).
 void ActivateNextTopLevel(HWND except);
+
+// Shared by the parts of WindowManager.cpp.
+void SendTo(const WindowPtr& w, uint32_t msg, WPARAM wp = 0, LPARAM lp = 0);
+// Keeps topmost windows above the others.
+void PlaceTopLevel(HWND handle, bool atTop);
+// The z-ordered list of handles `w` belongs to (its parent's children or the top levels).
+std::vector<HWND>& SiblingList(Window& w);
+void Unlink(Window& w);
+void MirrorTopLevel(Window& w);
+void ExposeWhereWindowWas(Window& w, const TRect& outerInSurface);
+TRect OuterInSurface(const Window& w);
 
 }  // namespace plat::wm

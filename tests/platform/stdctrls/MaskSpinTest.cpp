@@ -11,6 +11,8 @@
 #include "platform/stdctrls/Mask.h"
 #include "platform/stdctrls/ScrollBox.h"
 #include "platform/stdctrls/Spin.h"
+#include "platform/stdctrls/StdLabel.h"
+#include "platform/stdctrls/StdListBox.h"
 
 using namespace plat;
 using namespace stdtest;

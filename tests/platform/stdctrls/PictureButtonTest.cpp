@@ -7,6 +7,7 @@
 #include "platform/core/TextForm.h"
 #include "platform/gfx/RecordingCanvas.h"
 #include "platform/stdctrls/Buttons.h"
+#include "platform/stdctrls/StdEdit.h"
 
 using namespace plat;
 using namespace stdtest;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/core/Text.h"
 #include "platform/db/DBErrors.h"
 
 namespace plat {
@@ -30,8 +31,6 @@ std::string Lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
-
-bool SameText(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
 
 struct TTypeName {
   TFieldType Type;

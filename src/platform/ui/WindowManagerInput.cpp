@@ -10,6 +10,7 @@
 
 #include "platform/backends/Backend.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Text.h"
 #include "platform/ui/WindowManager.h"
 #include "platform/ui/WindowManagerPrivate.h"
 
@@ -143,9 +144,12 @@ void SetKey(uint16_t vk, bool down) {
 // The generic key of a left or right variant, and back.
 uint16_t GenericKey(uint16_t vk) {
   switch (vk) {
-    case VK_LSHIFT: case VK_RSHIFT: return VK_SHIFT;
-    case VK_LCONTROL: case VK_RCONTROL: return VK_CONTROL;
-    case VK_LMENU: case VK_RMENU: return VK_MENU;
+    case VK_LSHIFT:
+    case VK_RSHIFT: return VK_SHIFT;
+    case VK_LCONTROL:
+    case VK_RCONTROL: return VK_CONTROL;
+    case VK_LMENU:
+    case VK_RMENU: return VK_MENU;
   }
   return vk;
 }
@@ -183,7 +187,8 @@ bool RouteMouse(Queued& q, TMsg& out) {
   if (q.MouseAction == 1) {
     HWND top = GetAncestorTopLevel(target);
     if (top != 0 && top != GetActiveWindow()) {
-      LRESULT r = SendMessage(top, WM_MOUSEACTIVATE, top, MAKELPARAM(static_cast<int>(hit), static_cast<int>(clientMsg)));
+      LRESULT r =
+          SendMessage(top, WM_MOUSEACTIVATE, top, MAKELPARAM(static_cast<int>(hit), static_cast<int>(clientMsg)));
       if (r != MA_NOACTIVATE && r != MA_NOACTIVATEANDEAT) SetActiveWindow(top);
       if (r == MA_ACTIVATEANDEAT || r == MA_NOACTIVATEANDEAT || !IsWindow(target)) return false;
     }
@@ -211,7 +216,10 @@ bool RouteMouse(Queued& q, TMsg& out) {
     out.wParam = MouseKeys();
     out.lParam = MAKELPARAM(c.X, c.Y);
   } else {
-    out.message = q.MouseAction == 0 ? WM_NCMOUSEMOVE : NonClientDown(q.Button) + (q.MouseAction == 2 ? 1 : dbl ? 2 : 0);
+    out.message = q.MouseAction == 0 ? WM_NCMOUSEMOVE
+                                     : NonClientDown(q.Button) + (q.MouseAction == 2 ? 1
+                                                                  : dbl              ? 2
+                                                                                     : 0);
     out.wParam = static_cast<WPARAM>(hit);
     out.lParam = MAKELPARAM(pt.X, pt.Y);
   }
@@ -246,21 +254,6 @@ bool RouteKey(Queued& q, TMsg& out) {
   return true;
 }
 
-// Next code point of UTF-8 text; invalid bytes come out one by one.
-char32_t NextCodePoint(const std::string& s, size_t& i) {
-  auto c = static_cast<unsigned char>(s[i++]);
-  if (c < 0x80) return c;
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  char32_t cp = c & (0x3F >> extra);
-  for (int k = 0; k < extra && i < s.size(); ++k) {
-    auto d = static_cast<unsigned char>(s[i]);
-    if ((d & 0xC0) != 0x80) break;
-    cp = (cp << 6) | (d & 0x3F);
-    ++i;
-  }
-  return cp;
-}
-
 }  // namespace
 
 bool RouteInput(Queued& q, TMsg& out) {
@@ -268,8 +261,7 @@ bool RouteInput(Queued& q, TMsg& out) {
     // The keyboard's own toggle states win over the ones counted from key presses.
     auto& k = S().Keys;
     const uint16_t keys[3] = {VK_CAPITAL, VK_NUMLOCK, VK_SCROLL};
-    for (int i = 0; i < 3; ++i)
-      k[keys[i]] = static_cast<uint8_t>((k[keys[i]] & ~0x01) | ((q.VirtualKey >> i) & 1));
+    for (int i = 0; i < 3; ++i) k[keys[i]] = static_cast<uint8_t>((k[keys[i]] & ~0x01) | ((q.VirtualKey >> i) & 1));
     return false;
   }
   return q.Type == Queued::RawMouse ? RouteMouse(q, out) : RouteKey(q, out);
@@ -284,7 +276,7 @@ bool TranslateMessage(const TMsg& msg) {
   // The characters come next, before anything queued after the key.
   std::vector<Queued> chars;
   for (size_t i = 0; i < msg.text.size();) {
-    char32_t cp = NextCodePoint(msg.text, i);
+    char32_t cp = Utf8NextChar(msg.text, i);
     Queued q;
     q.Msg.hwnd = msg.hwnd;
     q.Msg.message = msg.message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;

@@ -27,11 +27,6 @@ namespace {
 // Own visible pixels of every window of one top-level window (surface coordinates).
 using VisibleMap = std::unordered_map<HWND, TRegion>;
 
-TRect OuterInSurface(const Window& w) {
-  TPoint o = SurfaceOrigin(w);
-  return Bounds(o.X, o.Y, w.Bounds.Width(), w.Bounds.Height());
-}
-
 TRect ClientInSurface(const Window& w) {
   TPoint o = ClientSurfaceOrigin(w);
   TRect c = ClientRectInWindow(w);
@@ -179,10 +174,22 @@ void ArrowBox(TSurface& s, const TRegion& clip, TRect box, int direction) {
     for (int32_t j = -i; j <= i; ++j) {
       int32_t x = 0, y = 0;
       switch (direction) {
-        case 0: x = cx + j; y = cy - 2 + i; break;
-        case 1: x = cx + j; y = cy + 1 - i; break;
-        case 2: x = cx - 2 + i; y = cy + j; break;
-        default: x = cx + 1 - i; y = cy + j; break;
+        case 0:
+          x = cx + j;
+          y = cy - 2 + i;
+          break;
+        case 1:
+          x = cx + j;
+          y = cy + 1 - i;
+          break;
+        case 2:
+          x = cx - 2 + i;
+          y = cy + j;
+          break;
+        default:
+          x = cx + 1 - i;
+          y = cy + j;
+          break;
       }
       if (clip.Contains(x, y)) s.SetPixel(x, y, ink);
     }
@@ -202,7 +209,8 @@ void DrawScrollBar(TSurface& s, const TRegion& clip, const TRect& r, bool vertic
   int32_t track = length - 32;
   if (track < 8 || info.nMax <= info.nMin) return;
   int32_t span = info.nMax - info.nMin;
-  int32_t thumb = info.nPage > 0 ? std::max(8, static_cast<int32_t>(int64_t(track) * info.nPage / (span + info.nPage))) : 16;
+  int32_t thumb =
+      info.nPage > 0 ? std::max(8, static_cast<int32_t>(int64_t(track) * info.nPage / (span + info.nPage))) : 16;
   thumb = std::min(thumb, track);
   int32_t at = 16 + static_cast<int32_t>(int64_t(track - thumb) * (info.nPos - info.nMin) / span);
   TRect t = vertical ? TRect{r.Left, r.Top + at, r.Right, r.Top + at + thumb}
@@ -510,8 +518,7 @@ HDC GetDC(HWND window) {
     for (HWND h : S().TopLevels) {
       Window* w = FindRaw(h);
       if (!w || !(w->Style & WS_VISIBLE) || !w->Surface) continue;
-      surface.CopyFrom(*w->Surface, w->Surface->BoundsRect(), w->Bounds.Left - screen.Left,
-                       w->Bounds.Top - screen.Top);
+      surface.CopyFrom(*w->Surface, w->Surface->BoundsRect(), w->Bounds.Left - screen.Left, w->Bounds.Top - screen.Top);
     }
     auto dc = std::make_unique<TDeviceContext>();
     dc->Surface = &surface;
