@@ -61,6 +61,14 @@ std::string Utf8FromUtf16(std::string_view bytes, bool bigEndian, const std::str
         continue;
       }
     }
+    if (u >= 0xD800 && u <= 0xDFFF) {
+      // A lone surrogate: its own three-byte sequence (Utf8Append would
+      // write U+FFFD, which could not be written back as the same unit).
+      out += static_cast<char>(0xE0 | (u >> 12));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+      continue;
+    }
     Utf8Append(out, u);
   }
   return out;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "platform/core/DateTime.h"
@@ -540,7 +541,11 @@ int32_t TFloatField::AsInteger() const {
 void TFloatField::SetAsInteger(int32_t value) { SetAsFloat(value); }
 double TFloatField::AsFloat() const {
   TDbValue v;
-  return GetData(v) ? v.Float : 0.0;
+  if (!GetData(v)) return 0.0;
+  // A driver hands exact decimals that no double holds as text.
+  if (v.Kind == dvText) return std::strtod(v.Bytes.c_str(), nullptr);
+  if (v.Kind == dvInteger) return static_cast<double>(v.Int);
+  return v.Float;
 }
 void TFloatField::SetAsFloat(double value) {
   if (!std::isfinite(value)) throw EConvertError(dbmsg::InvalidFloatValue(FloatToStr(value), DisplayName()));

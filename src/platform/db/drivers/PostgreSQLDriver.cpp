@@ -221,6 +221,23 @@ std::string ParamText(const TDbValue& v, Oid type, bool& binary) {
   return {};
 }
 
+// A numeric as a double when the double holds its digits exactly, else as
+// its decimal text, so that money and BCD values keep every digit.
+TDbValue NumericValue(const char* s) {
+  std::string text(s);
+  if (text.find('.') != std::string::npos) {
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  double d = std::strtod(s, nullptr);
+  char buffer[400];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::fixed);
+  std::string shortest = r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string();
+  if (shortest == "-0") shortest = "0";
+  return shortest == text ? TDbValue::Real(d) : TDbValue::Text(text);
+}
+
 TDbValue ValueOf(const char* s, int length, Oid type) {
   switch (type) {
     case kInt2:
@@ -229,8 +246,8 @@ TDbValue ValueOf(const char* s, int length, Oid type) {
     case kOid: return TDbValue::Integer(std::strtoll(s, nullptr, 10));
     case kBool: return TDbValue::Integer(s[0] == 't' ? 1 : 0);
     case kFloat4:
-    case kFloat8:
-    case kNumeric: return TDbValue::Real(std::strtod(s, nullptr));
+    case kFloat8: return TDbValue::Real(std::strtod(s, nullptr));
+    case kNumeric: return NumericValue(s);
     case kMoney: {
       std::string digits;
       for (const char* p = s; *p; ++p)
