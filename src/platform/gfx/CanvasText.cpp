@@ -1,6 +1,8 @@
 // TCanvas text: TextOut, TextRect, measuring, DrawText and TabbedTextOut.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "platform/core/Text.h"
 #include "platform/gfx/Canvas.h"
@@ -235,6 +237,18 @@ int32_t ExpandedWidth(TFontInstance& f, const std::u32string& s, int32_t tabWidt
 
 }  // namespace
 
+namespace {
+
+// Rectangle arithmetic of DrawText in 64 bits, brought back into the 32-bit
+// range: a rectangle spanning most of the coordinate range (a control with
+// huge insets) must give far-away positions, never an overflow.
+int32_t Saturate(int64_t v) {
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
+
 int32_t TCanvas::DrawText(const std::string& textUtf8, TRect& r, uint32_t format) {
   TCanvasScope scope(*this);
   if (scope.Recording() && !(format & DT_CALCRECT)) {
@@ -280,7 +294,7 @@ int32_t TCanvas::DrawText(const std::string& textUtf8, TRect& r, uint32_t format
   }
 
   // 2. Word breaking.
-  int32_t avail = r.Right - r.Left;
+  int32_t avail = Saturate(int64_t{r.Right} - r.Left);
   std::vector<TTextLine> lines;
   for (auto& para : paragraphs) {
     if (!(format & DT_WORDBREAK) || single) {
@@ -338,10 +352,10 @@ int32_t TCanvas::DrawText(const std::string& textUtf8, TRect& r, uint32_t format
 
   int32_t maxWidth = 0;
   for (auto& l : lines) maxWidth = std::max(maxWidth, l.Width);
-  int32_t total = lineHeight * static_cast<int32_t>(lines.size());
+  int32_t total = Saturate(int64_t{lineHeight} * static_cast<int64_t>(lines.size()));
   if (format & DT_CALCRECT) {
-    r.Right = r.Left + maxWidth;
-    r.Bottom = r.Top + total;
+    r.Right = Saturate(int64_t{r.Left} + maxWidth);
+    r.Bottom = Saturate(int64_t{r.Top} + total);
     scope.Done();
     return total;
   }
@@ -349,9 +363,9 @@ int32_t TCanvas::DrawText(const std::string& textUtf8, TRect& r, uint32_t format
   int32_t y = r.Top;
   if (single) {
     if (format & DT_VCENTER)
-      y = r.Top + (r.Bottom - r.Top - lineHeight) / 2;
+      y = Saturate(int64_t{r.Top} + (int64_t{r.Bottom} - r.Top - lineHeight) / 2);
     else if (format & DT_BOTTOM)
-      y = r.Bottom - lineHeight;
+      y = Saturate(int64_t{r.Bottom} - lineHeight);
   }
   TRect clip = r;
   OffsetRect(clip, fOrigin.X, fOrigin.Y);
@@ -362,9 +376,9 @@ int32_t TCanvas::DrawText(const std::string& textUtf8, TRect& r, uint32_t format
   for (auto& l : lines) {
     int32_t x = r.Left;
     if (format & DT_CENTER)
-      x = r.Left + (avail - l.Width) / 2;
+      x = Saturate(int64_t{r.Left} + (int64_t{avail} - l.Width) / 2);
     else if (format & DT_RIGHT)
-      x = r.Right - l.Width;
+      x = Saturate(int64_t{r.Right} - l.Width);
     if (tabs && l.Text.find('\t') != std::u32string::npos) {
       // Draw the tab-separated pieces at their stops.
       int32_t pos = 0;
@@ -377,7 +391,7 @@ int32_t TCanvas::DrawText(const std::string& textUtf8, TRect& r, uint32_t format
         int32_t ul = underline >= static_cast<int32_t>(s0) && underline < static_cast<int32_t>(e)
                          ? underline - static_cast<int32_t>(s0)
                          : -1;
-        DrawTextLine(x + pos, y, piece, ul, opaque, clipPtr);
+        DrawTextLine(Saturate(int64_t{x} + pos), y, piece, ul, opaque, clipPtr);
         pos += ExpandedWidth(f, piece, tabWidth, tabs);
         if (tab == std::u32string::npos) break;
         pos = tabWidth > 0 ? (pos / tabWidth + 1) * tabWidth : pos;
@@ -386,11 +400,11 @@ int32_t TCanvas::DrawText(const std::string& textUtf8, TRect& r, uint32_t format
     } else {
       DrawTextLine(x, y, l.Text, l.Underline, opaque, clipPtr);
     }
-    y += lineHeight;
+    y = Saturate(int64_t{y} + lineHeight);
   }
   fTextAlign = savedAlign;
   scope.Done();
-  if (single && (format & (DT_VCENTER | DT_BOTTOM))) return y - r.Top;
+  if (single && (format & (DT_VCENTER | DT_BOTTOM))) return Saturate(int64_t{y} - r.Top);
   return total;
 }
 

@@ -2,6 +2,8 @@
 // font sizes, rotation, styles, DrawText flags, tabs and the built-in font.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -254,6 +256,25 @@ TEST(DrawText, AlignmentAndClipping) {
   n.c->Brush()->SetStyle(bsClear);
   n.c->DrawText("WWWW", small, DT_SINGLELINE | DT_NOCLIP);
   EXPECT_GT(n.Ink().Right, 4);
+}
+
+TEST(DrawText, RectanglesSpanningTheCoordinateRangeDoNotOverflow) {
+  // A rectangle wider than the 32-bit range can express (a control with huge
+  // insets): every alignment places the text far away, draws nothing here,
+  // and measures without wrapping around.
+  TPaper p(100, 40);
+  const int32_t big = std::numeric_limits<int32_t>::max() - 10, low = std::numeric_limits<int32_t>::min() + 10;
+  for (uint32_t format : {DT_SINGLELINE | DT_CENTER | DT_VCENTER, DT_SINGLELINE | DT_RIGHT | DT_BOTTOM,
+                          DT_WORDBREAK | DT_CENTER, DT_EXPANDTABS | DT_SINGLELINE | DT_CENTER}) {
+    TRect r{low, low, big, big};
+    p.c->DrawText("Hi\tthere you", r, format);
+  }
+  EXPECT_EQ(p.Count(clWhite), 100 * 40);
+  const int32_t top = std::numeric_limits<int32_t>::max() - 5;
+  TRect far{top, top, top, top};
+  p.c->DrawText("Hello", far, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(far.Right, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(far.Bottom, std::numeric_limits<int32_t>::max());
 }
 
 TEST(DrawText, PrefixCharactersAndTabs) {
