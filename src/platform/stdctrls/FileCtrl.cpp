@@ -5,11 +5,11 @@
 #include "platform/stdctrls/FileCtrl.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/core/Text.h"
 #include "platform/stdctrls/FolderGlyphs.h"
 
 namespace fs = std::filesystem;
@@ -70,11 +70,6 @@ KIV_END_CLASS
 
 namespace {
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 // Points a link at `value`, moving the free notification; false when it already did.
 template <class T>
 bool Relink(TComponent* self, T*& field, T* value) {
@@ -86,7 +81,7 @@ bool Relink(TComponent* self, T*& field, T* value) {
 }
 
 bool LessNoCase(const std::string& a, const std::string& b) {
-  std::string la = Lower(a), lb = Lower(b);
+  std::string la = LowerCase(a), lb = LowerCase(b);
   return la != lb ? la < lb : a < b;
 }
 
@@ -98,8 +93,7 @@ bool Wildcard(const char* mask, const char* name) {
     if (*mask == '*') {
       star = mask++;
       retry = name;
-    } else if (*mask == '?' ||
-               std::tolower(static_cast<unsigned char>(*mask)) == std::tolower(static_cast<unsigned char>(*name))) {
+    } else if (*mask == '?' || AsciiLower(*mask) == AsciiLower(*name)) {
       ++mask;
       ++name;
     } else if (star != nullptr) {
@@ -141,6 +135,25 @@ void AddSubfolders(const std::string& folder, std::vector<std::string>& out) {
     std::error_code dirEc;
     if (fs::is_directory(it->status(dirEc)) && !dirEc) out.push_back(it->path().filename().string());
   }
+}
+
+// The look the file controls' items share: the background (highlighted when
+// selected), a glyph (when any) at `x`, and the text starting at `textX`,
+// both centred on the item's height.
+void FillItem(TCanvas& c, TColor color, const TRect& rect, bool selected) {
+  c.Brush()->SetStyle(bsSolid);
+  c.Brush()->SetColor(selected ? clHighlight : color);
+  c.FillRect(rect);
+}
+
+void DrawItemContent(TCanvas& c, TFont* font, const TRect& rect, bool selected, int32_t x, TBitmap* glyph,
+                     int32_t textX, const std::string& text) {
+  if (glyph != nullptr) c.Draw(x, rect.Top + (rect.Height() - 16) / 2, glyph);
+  c.Font()->Assign(font);
+  if (selected) c.Font()->SetColor(clHighlightText);
+  c.Brush()->SetStyle(bsClear);
+  c.TextOut(textX, rect.Top + (rect.Height() - c.TextHeight("Ag")) / 2, text);
+  c.Brush()->SetStyle(bsSolid);
 }
 
 }  // namespace
@@ -334,19 +347,13 @@ void TDirectoryListBox::Notification(TComponent* component, TOperation operation
 void TDirectoryListBox::DrawItem(int32_t index, TRect rect, TOwnerDrawState state) {
   TCanvas& c = *Canvas();
   bool selected = state.Contains(odSelected);
-  c.Brush()->SetStyle(bsSolid);
-  c.Brush()->SetColor(selected ? clHighlight : Color());
-  c.FillRect(rect);
+  FillItem(c, Color(), rect, selected);
   if (index < 0 || index >= static_cast<int32_t>(fPaths.size())) return;
   int32_t x = rect.Left + 2 + fLevels[static_cast<size_t>(index)] * 8;
   if (!fOpenGlyph) fOpenGlyph = MakeFolderGlyph(fgOpenFolder);
   if (!fClosedGlyph) fClosedGlyph = MakeFolderGlyph(fgClosedFolder);
-  c.Draw(x, rect.Top + (rect.Height() - 16) / 2, index < fOpenCount ? fOpenGlyph.get() : fClosedGlyph.get());
-  c.Font()->Assign(Font());
-  if (selected) c.Font()->SetColor(clHighlightText);
-  c.Brush()->SetStyle(bsClear);
-  c.TextOut(x + 19, rect.Top + (rect.Height() - c.TextHeight("Ag")) / 2, Items()->Strings(index));
-  c.Brush()->SetStyle(bsSolid);
+  DrawItemContent(c, Font(), rect, selected, x, index < fOpenCount ? fOpenGlyph.get() : fClosedGlyph.get(), x + 19,
+                  Items()->Strings(index));
 }
 
 // -- TDriveComboBox ----------------------------------------------------------------------
@@ -396,21 +403,12 @@ void TDriveComboBox::Notification(TComponent* component, TOperation operation) {
 void TDriveComboBox::DrawItem(int32_t index, TRect rect, TOwnerDrawState state) {
   TCanvas& c = *Canvas();
   bool selected = state.Contains(odSelected);
-  c.Brush()->SetStyle(bsSolid);
-  c.Brush()->SetColor(selected ? clHighlight : Color());
-  c.FillRect(rect);
+  FillItem(c, Color(), rect, selected);
   if (index < 0 || index >= Items()->Count()) return;
   if (!fGlyph) fGlyph = MakeFolderGlyph(fgClosedFolder);
-  c.Draw(rect.Left + 2, rect.Top + (rect.Height() - 16) / 2, fGlyph.get());
   std::string text = Items()->Strings(index);
-  if (fTextCase == tcUpperCase)
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
-  c.Font()->Assign(Font());
-  if (selected) c.Font()->SetColor(clHighlightText);
-  c.Brush()->SetStyle(bsClear);
-  c.TextOut(rect.Left + 21, rect.Top + (rect.Height() - c.TextHeight("Ag")) / 2, text);
-  c.Brush()->SetStyle(bsSolid);
+  if (fTextCase == tcUpperCase) text = UpperCase(text);
+  DrawItemContent(c, Font(), rect, selected, rect.Left + 2, fGlyph.get(), rect.Left + 21, text);
 }
 
 // -- TFileListBox --------------------------------------------------------------------------
@@ -550,23 +548,17 @@ void TFileListBox::Notification(TComponent* component, TOperation operation) {
 void TFileListBox::DrawItem(int32_t index, TRect rect, TOwnerDrawState state) {
   TCanvas& c = *Canvas();
   bool selected = state.Contains(odSelected);
-  c.Brush()->SetStyle(bsSolid);
-  c.Brush()->SetColor(selected ? clHighlight : Color());
-  c.FillRect(rect);
+  FillItem(c, Color(), rect, selected);
   if (index < 0 || index >= Items()->Count()) return;
   int32_t x = rect.Left + 2;
+  TBitmap* glyph = nullptr;
   if (fShowGlyphs) {
     if (!fFolderGlyph) fFolderGlyph = MakeFolderGlyph(fgClosedFolder);
     if (!fPageGlyph) fPageGlyph = MakeFolderGlyph(fgPage);
     bool isFolder = index < static_cast<int32_t>(fIsFolder.size()) && fIsFolder[static_cast<size_t>(index)];
-    c.Draw(x, rect.Top + (rect.Height() - 16) / 2, isFolder ? fFolderGlyph.get() : fPageGlyph.get());
-    x += 19;
+    glyph = isFolder ? fFolderGlyph.get() : fPageGlyph.get();
   }
-  c.Font()->Assign(Font());
-  if (selected) c.Font()->SetColor(clHighlightText);
-  c.Brush()->SetStyle(bsClear);
-  c.TextOut(x, rect.Top + (rect.Height() - c.TextHeight("Ag")) / 2, Items()->Strings(index));
-  c.Brush()->SetStyle(bsSolid);
+  DrawItemContent(c, Font(), rect, selected, x, glyph, glyph != nullptr ? x + 19 : x, Items()->Strings(index));
 }
 
 // -- TFilterComboBox -------------------------------------------------------------------------
