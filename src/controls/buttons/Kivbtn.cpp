@@ -331,7 +331,7 @@ void TCustomPicSpeedBtn::Paint() {
     fState = fDown && fGroupIndex != 0 ? bsExclusive : bsUp;
   }
   const bool hot = fPopup && Enabled() && fMouseInControl;
-  int fill = kivFillSolid;
+  TkivFaceFill fill = kivFillSolid;
   if (fState == bsExclusive && !hot) {
     if (fFacePattern == nullptr) fFacePattern = TBrushPattern::Acquire(Color());
     fill = kivFillPattern;
@@ -342,7 +342,11 @@ void TCustomPicSpeedBtn::Paint() {
   c.Font()->Assign(Font());
   const TRect client{0, 0, Width(), Height()};
   const bool down = fState == bsDown || fState == bsExclusive;
-  TRect face = kivDrawButtonFace(c, client, fStyle, fFacePattern, Color(), fill, false, down, false, hot, fPopup);
+  TkivFaceStates states;
+  if (down) states.Include(kfsDown);
+  if (hot) states.Include(kfsHot);
+  if (fPopup) states.Include(kfsFlat);
+  TRect face = kivDrawButtonFace(c, client, fStyle, fFacePattern, Color(), fill, states);
   TRect clip = face, tile = client;
   if (down) {
     OffsetRect(face, 1, 1);
@@ -687,12 +691,17 @@ void TPicBtn::DrawItem(TCanvas& c, const TDrawItemStruct& item) {
   const bool focused = (item.itemState & ODS_FOCUS) != 0;
   const TButtonState state = !Enabled() ? bsDisabled : down ? bsDown : bsUp;
   const bool hot = fPopup && Enabled() && fMouseInControl;
-  const int fill = fLayout == ablGlyphTiled && fGlyph->TransparentColor() == Color() && fGlyph->HasGraphic()
-                       ? kivFillNone
-                       : kivFillSolid;
+  const TkivFaceFill fill = fLayout == ablGlyphTiled && fGlyph->TransparentColor() == Color() && fGlyph->HasGraphic()
+                                ? kivFillNone
+                                : kivFillSolid;
   const TRect client = ClientRect();
   c.Font()->Assign(Font());
-  kivDrawButtonFace(c, client, fStyle, nullptr, Color(), fill, IsFocused() || focused, down, true, hot, fPopup);
+  TkivFaceStates states{kfsRounded};
+  if (IsFocused() || focused) states.Include(kfsFocused);
+  if (down) states.Include(kfsDown);
+  if (hot) states.Include(kfsHot);
+  if (fPopup) states.Include(kfsFlat);
+  kivDrawButtonFace(c, client, fStyle, nullptr, Color(), fill, states);
   TRect p = client, tile = client;
   InflateRect(p, -1, -1);
   if (down) {

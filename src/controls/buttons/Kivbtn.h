@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "platform/core/Event.h"
+#include "platform/core/Set.h"
 #include "platform/core/TypeInfo.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
@@ -221,18 +222,19 @@ private:
   plat::TNotifyEvent fOnChange;
 };
 
-// Fill modes of kivDrawButtonFace.
-constexpr int kivFillSolid = 0;
-constexpr int kivFillPattern = 1;
-constexpr int kivFillNone = 2;
+// How kivDrawButtonFace fills the face before its edges.
+enum TkivFaceFill { kivFillSolid, kivFillPattern, kivFillNone };
+
+// The state a face is drawn in: focused, pressed, with rounded old-look
+// corners, under the mouse, flat (edges only when hot, down or focused).
+enum TkivFaceState { kfsFocused, kfsDown, kfsRounded, kfsHot, kfsFlat };
+using TkivFaceStates = plat::TSet<TkivFaceState>;
 
 // Paints a button face on `client` in `style` and returns the rectangle
-// inside the edges drawn. `fillMode`: kivFillSolid fills with `faceColor`,
+// inside the edges drawn. `fill`: kivFillSolid fills with `faceColor`,
 // kivFillPattern with `pattern` (solid without one), kivFillNone not at all.
-// A flat face gets edges only when hot, down or focused.
 plat::TRect kivDrawButtonFace(plat::TCanvas& canvas, const plat::TRect& client, TkivButtonStyle style,
-                              TBrushPattern* pattern, plat::TColor faceColor, int fillMode, bool focused, bool down,
-                              bool rounded, bool hot, bool flat);
+                              TBrushPattern* pattern, plat::TColor faceColor, TkivFaceFill fill, TkivFaceStates states);
 
 // ---------------------------------------------------------------------------
 // Speed buttons.

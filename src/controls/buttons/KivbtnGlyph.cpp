@@ -443,7 +443,9 @@ TRect TkivButtonGlyph::Draw(TCanvas& canvas, const TRect& client, const TRect& t
 // Faces.
 
 TRect kivDrawButtonFace(TCanvas& canvas, const TRect& client, TkivButtonStyle style, TBrushPattern* pattern,
-                        TColor faceColor, int fillMode, bool focused, bool down, bool rounded, bool hot, bool flat) {
+                        TColor faceColor, TkivFaceFill fillMode, TkivFaceStates states) {
+  const bool focused = states.Contains(kfsFocused), down = states.Contains(kfsDown);
+  const bool rounded = states.Contains(kfsRounded), hot = states.Contains(kfsHot), flat = states.Contains(kfsFlat);
   TRect r = client;
   if (fillMode != kivFillNone) {
     if (fillMode == kivFillPattern && pattern != nullptr) {

@@ -293,8 +293,12 @@ TEST_F(GlyphTest, FacesDrawTheEdgesOfTheirStyle) {
   };
   for (const Case& c : cases) {
     TRecordingCanvas canvas;
-    TRect inside = kivDrawButtonFace(canvas, {0, 0, 30, 20}, c.style, nullptr, clBtnFace, kivFillSolid, c.focused,
-                                     c.down, false, c.hot, c.flat);
+    TkivFaceStates states;
+    if (c.focused) states.Include(kfsFocused);
+    if (c.down) states.Include(kfsDown);
+    if (c.hot) states.Include(kfsHot);
+    if (c.flat) states.Include(kfsFlat);
+    TRect inside = kivDrawButtonFace(canvas, {0, 0, 30, 20}, c.style, nullptr, clBtnFace, kivFillSolid, states);
     std::vector<TCanvasCall> edges = canvas.CallsOf(coDrawEdge);
     SCOPED_TRACE(testing::Message() << "style " << int(c.style) << " focused " << c.focused << " down " << c.down);
     ASSERT_EQ(edges.size(), c.edges.size());
@@ -310,7 +314,7 @@ TEST_F(GlyphTest, FacesDrawTheEdgesOfTheirStyle) {
   // fill leaves the background alone.
   TBitmap target(30, 20);
   TRecordingCanvas canvas(target.Surface());
-  kivDrawButtonFace(canvas, {0, 0, 30, 20}, absWin31, nullptr, clLime, kivFillNone, false, false, true, false, false);
+  kivDrawButtonFace(canvas, {0, 0, 30, 20}, absWin31, nullptr, clLime, kivFillNone, {kfsRounded});
   EXPECT_TRUE(canvas.CallsOf(coFillRect).empty());
   EXPECT_EQ(PixelToRGB(target.Surface()->Pixel(0, 0)), clLime);
   EXPECT_EQ(PixelToRGB(target.Surface()->Pixel(29, 19)), clLime);
