@@ -235,8 +235,7 @@ void TCustomPicSpeedBtn::UpdateExclusive() {
 }
 
 bool TCustomPicSpeedBtn::PointInside(int32_t x, int32_t y) const {
-  // The bottom row counts as inside, as it always has for these buttons.
-  return x >= 0 && x < ClientWidth() && y >= 0 && y <= ClientHeight();
+  return TPressTracker::Inside(x, y, ClientWidth(), ClientHeight());
 }
 
 void TCustomPicSpeedBtn::Loaded() {
@@ -268,25 +267,14 @@ void TCustomPicSpeedBtn::MouseDown(TMouseButton button, TShiftState shift, int32
   TObjectGuard guard(this);
   TGraphicControl::MouseDown(button, shift, x, y);
   if (guard.Destroyed()) return;
-  if (button == mbLeft && Enabled()) {
-    if (!fDown) {
-      fState = bsDown;
-      Repaint();
-    }
-    fDragging = true;
-  }
+  if (button == mbLeft && Enabled() && fPress.Press(fState, fDown)) Repaint();
 }
 
 void TCustomPicSpeedBtn::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TObjectGuard guard(this);
   TGraphicControl::MouseMove(shift, x, y);
-  if (guard.Destroyed() || !fDragging) return;
-  TButtonState state = fDown ? bsExclusive : bsUp;
-  if (PointInside(x, y)) state = fDown ? bsExclusive : bsDown;
-  if (state != fState) {
-    fState = state;
-    Repaint();
-  }
+  if (guard.Destroyed()) return;
+  if (fPress.Move(fState, fDown, PointInside(x, y))) Repaint();
 }
 
 void TCustomPicSpeedBtn::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
@@ -297,8 +285,7 @@ void TCustomPicSpeedBtn::MouseUp(TMouseButton button, TShiftState shift, int32_t
   }
   TObjectGuard guard(this);
   TGraphicControl::MouseUp(button, shift, x, y);
-  if (guard.Destroyed() || !fDragging) return;
-  fDragging = false;
+  if (guard.Destroyed() || !fPress.Release()) return;
   const bool inside = PointInside(x, y);
   if (fGroupIndex == 0) {
     fState = bsUp;
@@ -326,7 +313,7 @@ void TCustomPicSpeedBtn::MouseUp(TMouseButton button, TShiftState shift, int32_t
 void TCustomPicSpeedBtn::Paint() {
   if (!Enabled() && !Designing()) {
     fState = bsDisabled;
-    fDragging = false;
+    fPress.Cancel();
   } else if (fState == bsDisabled) {
     fState = fDown && fGroupIndex != 0 ? bsExclusive : bsUp;
   }

@@ -341,7 +341,7 @@ private:
   TBrushPattern* fFacePattern = nullptr;
   bool fDisabledShadow = false;
   bool fDown = false;
-  bool fDragging = false;
+  plat::TPressTracker fPress;
   std::unique_ptr<TkivButtonGlyph> fGlyph;
   int32_t fGroupIndex = 0;
   TkivButtonLayout fLayout = ablGlyphLeft;

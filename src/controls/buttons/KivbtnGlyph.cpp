@@ -329,49 +329,22 @@ void TkivButtonGlyph::CalcLayout(TCanvas& canvas, const TRect& client, const std
   }
   glyphPos = {0, 0};
   TPoint textPos{0, 0};
-  const bool horizontal = layout == ablGlyphLeft || layout == ablGlyphRight;
-  if (horizontal) {
-    glyphPos.Y = (cs.Y - gs.Y + 1) / 2;
-    textPos.Y = (cs.Y - ts.Y + 1) / 2;
-  } else {
-    textPos.X = (cs.X - ts.X + 1) / 2;
-    if (layout == ablGlyphTop || layout == ablGlyphBottom || layout == ablGlyphCenter)
-      glyphPos.X = (cs.X - gs.X + 1) / 2;
-    if (layout == ablGlyphCenter || layout == ablGlyphTiled) textPos.Y = (cs.Y - ts.Y + 1) / 2;
-    if (layout == ablGlyphCenter) glyphPos.Y = (cs.Y - gs.Y + 1) / 2;
-  }
-  if (ts.X == 0 || gs.X == 0) spacing = 0;
-  // Sizes along the layout's axis.
-  const int32_t c = horizontal ? cs.X : cs.Y, g = horizontal ? gs.X : gs.Y, t = horizontal ? ts.X : ts.Y;
-  if (margin == -1) {
-    if (spacing == -1) {
-      margin = (c - (g + t)) / 3;
-      spacing = margin;
-    } else {
-      margin = (c - (g + spacing + t) + 1) / 2;
-    }
-  } else if (spacing == -1) {
-    spacing = ((c - (margin + g)) - t) / 2;
-  }
   switch (layout) {
-    case ablGlyphLeft:
-      glyphPos.X = margin;
-      textPos.X = glyphPos.X + gs.X + spacing;
-      break;
-    case ablGlyphRight:
-      glyphPos.X = cs.X - margin - gs.X;
-      textPos.X = glyphPos.X - spacing - ts.X;
-      break;
-    case ablGlyphTop:
-      glyphPos.Y = margin;
-      textPos.Y = glyphPos.Y + gs.Y + spacing;
-      break;
-    case ablGlyphBottom:
-      glyphPos.Y = cs.Y - margin - gs.Y;
-      textPos.Y = glyphPos.Y - spacing - ts.Y;
-      break;
     case ablGlyphCenter:
-    case ablGlyphTiled: break;
+      glyphPos = {(cs.X - gs.X + 1) / 2, (cs.Y - gs.Y + 1) / 2};
+      textPos = {(cs.X - ts.X + 1) / 2, (cs.Y - ts.Y + 1) / 2};
+      break;
+    case ablGlyphTiled:
+      // The glyph covers the face; only the caption is placed.
+      textPos = {(cs.X - ts.X + 1) / 2, (cs.Y - ts.Y + 1) / 2};
+      break;
+    default: {
+      static constexpr TButtonLayout kPlatformLayout[] = {blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom};
+      const TGlyphPlaces places = PlaceGlyphAndText(cs, gs, ts, kPlatformLayout[layout], margin, spacing);
+      glyphPos = places.Glyph;
+      textPos = places.Text;
+      break;
+    }
   }
   glyphPos = {glyphPos.X + client.Left, glyphPos.Y + client.Top};
   OffsetRect(textBounds, textPos.X + client.Left, textPos.Y + client.Top);

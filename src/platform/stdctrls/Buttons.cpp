@@ -187,6 +187,72 @@ const TBitmap* TButtonGlyph::StateImage(TButtonState state) {
   return fImages[state].get();
 }
 
+TGlyphPlaces PlaceGlyphAndText(TPoint face, TPoint glyph, TPoint text, TButtonLayout layout, int32_t margin,
+                               int32_t spacing) {
+  TGlyphPlaces at{{0, 0}, {0, 0}};
+  const bool horizontal = layout == blGlyphLeft || layout == blGlyphRight;
+  if (horizontal) {
+    at.Glyph.Y = (face.Y - glyph.Y + 1) / 2;
+    at.Text.Y = (face.Y - text.Y + 1) / 2;
+  } else {
+    at.Glyph.X = (face.X - glyph.X + 1) / 2;
+    at.Text.X = (face.X - text.X + 1) / 2;
+  }
+  if (text.X == 0 || glyph.X == 0) spacing = 0;
+  // Sizes along the layout's axis.
+  const int32_t f = horizontal ? face.X : face.Y, g = horizontal ? glyph.X : glyph.Y, t = horizontal ? text.X : text.Y;
+  if (margin == -1) {
+    if (spacing == -1) {
+      margin = (f - (g + t)) / 3;
+      spacing = margin;
+    } else {
+      margin = (f - (g + spacing + t) + 1) / 2;
+    }
+  } else if (spacing == -1) {
+    spacing = ((f - (margin + g)) - t) / 2;
+  }
+  switch (layout) {
+    case blGlyphLeft:
+      at.Glyph.X = margin;
+      at.Text.X = at.Glyph.X + glyph.X + spacing;
+      break;
+    case blGlyphRight:
+      at.Glyph.X = face.X - margin - glyph.X;
+      at.Text.X = at.Glyph.X - spacing - text.X;
+      break;
+    case blGlyphTop:
+      at.Glyph.Y = margin;
+      at.Text.Y = at.Glyph.Y + glyph.Y + spacing;
+      break;
+    case blGlyphBottom:
+      at.Glyph.Y = face.Y - margin - glyph.Y;
+      at.Text.Y = at.Glyph.Y - spacing - text.Y;
+      break;
+  }
+  return at;
+}
+
+bool TPressTracker::Press(TButtonState& state, bool down) {
+  fTracking = true;
+  if (down) return false;
+  state = bsDown;
+  return true;
+}
+
+bool TPressTracker::Move(TButtonState& state, bool down, bool inside) const {
+  if (!fTracking) return false;
+  TButtonState now = down ? bsExclusive : inside ? bsDown : bsUp;
+  if (now == state) return false;
+  state = now;
+  return true;
+}
+
+bool TPressTracker::Release() {
+  const bool was = fTracking;
+  fTracking = false;
+  return was;
+}
+
 void TButtonGlyph::CalcLayout(TCanvas& canvas, const TRect& client, TPoint offset, const std::string& caption,
                               TButtonLayout layout, int32_t margin, int32_t spacing, TPoint& glyphPos,
                               TRect& textBounds) {
@@ -200,47 +266,9 @@ void TButtonGlyph::CalcLayout(TCanvas& canvas, const TRect& client, TPoint offse
     canvas.DrawText(caption, textBounds, DT_CALCRECT);
     textSize = {textBounds.Width(), textBounds.Height()};
   }
-  TPoint textPos{0, 0};
-  bool horizontal = layout == blGlyphLeft || layout == blGlyphRight;
-  if (horizontal) {
-    glyphPos.Y = (clientSize.Y - glyphSize.Y + 1) / 2;
-    textPos.Y = (clientSize.Y - textSize.Y + 1) / 2;
-  } else {
-    glyphPos.X = (clientSize.X - glyphSize.X + 1) / 2;
-    textPos.X = (clientSize.X - textSize.X + 1) / 2;
-  }
-  if (textSize.X == 0 || glyphSize.X == 0) spacing = 0;
-  if (margin == -1) {
-    if (spacing == -1) {
-      TPoint total{glyphSize.X + textSize.X, glyphSize.Y + textSize.Y};
-      margin = horizontal ? (clientSize.X - total.X) / 3 : (clientSize.Y - total.Y) / 3;
-      spacing = margin;
-    } else {
-      TPoint total{glyphSize.X + spacing + textSize.X, glyphSize.Y + spacing + textSize.Y};
-      margin = horizontal ? (clientSize.X - total.X + 1) / 2 : (clientSize.Y - total.Y + 1) / 2;
-    }
-  } else if (spacing == -1) {
-    TPoint total{clientSize.X - (margin + glyphSize.X), clientSize.Y - (margin + glyphSize.Y)};
-    spacing = horizontal ? (total.X - textSize.X) / 2 : (total.Y - textSize.Y) / 2;
-  }
-  switch (layout) {
-    case blGlyphLeft:
-      glyphPos.X = margin;
-      textPos.X = glyphPos.X + glyphSize.X + spacing;
-      break;
-    case blGlyphRight:
-      glyphPos.X = clientSize.X - margin - glyphSize.X;
-      textPos.X = glyphPos.X - spacing - textSize.X;
-      break;
-    case blGlyphTop:
-      glyphPos.Y = margin;
-      textPos.Y = glyphPos.Y + glyphSize.Y + spacing;
-      break;
-    case blGlyphBottom:
-      glyphPos.Y = clientSize.Y - margin - glyphSize.Y;
-      textPos.Y = glyphPos.Y - spacing - textSize.Y;
-      break;
-  }
+  const TGlyphPlaces places = PlaceGlyphAndText(clientSize, glyphSize, textSize, layout, margin, spacing);
+  glyphPos = places.Glyph;
+  const TPoint textPos = places.Text;
   glyphPos.X += client.Left + offset.X;
   glyphPos.Y += client.Top + offset.Y;
   OffsetRect(textBounds, textPos.X + client.Left + offset.X, textPos.Y + client.Top + offset.Y);
@@ -714,33 +742,21 @@ void TSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int32_t x, 
   TObjectGuard guard(this);
   TGraphicControl::MouseDown(button, shift, x, y);
   if (guard.Destroyed()) return;
-  if (button == mbLeft && Enabled()) {
-    if (!fDown) {
-      fState = bsDown;
-      Repaint();
-    }
-    fDragging = true;
-  }
+  if (button == mbLeft && Enabled() && fPress.Press(fState, fDown)) Repaint();
 }
 
 void TSpeedButton::MouseMove(TShiftState shift, int32_t x, int32_t y) {
   TObjectGuard guard(this);
   TGraphicControl::MouseMove(shift, x, y);
-  if (guard.Destroyed() || !fDragging) return;
-  TButtonState state = fDown ? bsExclusive : bsUp;
-  if (x >= 0 && x < ClientWidth() && y >= 0 && y <= ClientHeight()) state = fDown ? bsExclusive : bsDown;
-  if (state != fState) {
-    fState = state;
-    Repaint();
-  }
+  if (guard.Destroyed()) return;
+  if (fPress.Move(fState, fDown, TPressTracker::Inside(x, y, ClientWidth(), ClientHeight()))) Repaint();
 }
 
 void TSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int32_t y) {
   TObjectGuard guard(this);
   TGraphicControl::MouseUp(button, shift, x, y);
-  if (guard.Destroyed() || !fDragging) return;
-  fDragging = false;
-  bool doClick = x >= 0 && x < ClientWidth() && y >= 0 && y <= ClientHeight();
+  if (guard.Destroyed() || !fPress.Release()) return;
+  bool doClick = TPressTracker::Inside(x, y, ClientWidth(), ClientHeight());
   if (fGroupIndex == 0) {
     fState = bsUp;
     fMouseInControl = false;
@@ -762,7 +778,7 @@ void TSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int32_t x, in
 void TSpeedButton::Paint() {
   if (!Enabled()) {
     fState = bsDisabled;
-    fDragging = false;
+    fPress.Cancel();
   } else if (fState == bsDisabled) {
     fState = fDown && fGroupIndex != 0 ? bsExclusive : bsUp;
   }

@@ -27,6 +27,40 @@ KIV_ENUM(TBitBtnKind, bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bk
 // 1 to 4.
 using TNumGlyphs = int32_t;
 
+// Where a glyph and a caption go in a button face of `face` pixels, relative
+// to the face's corner. `margin` is the gap between the face's edge and the
+// glyph along the layout's axis (-1 centres the pair); `spacing` the gap
+// between glyph and caption (-1 spreads face, glyph and caption evenly). The
+// other axis centres both. No spacing applies when either is missing.
+struct TGlyphPlaces {
+  TPoint Glyph;
+  TPoint Text;
+};
+TGlyphPlaces PlaceGlyphAndText(TPoint face, TPoint glyph, TPoint text, TButtonLayout layout, int32_t margin,
+                               int32_t spacing);
+
+// The left-button press of a speed-button-like control: the face shows down
+// from the press, up and down again as the held pointer leaves and comes
+// back, and exclusive throughout for a button that stays down. `Inside`
+// counts the bottom row in, as these buttons always have.
+class TPressTracker {
+public:
+  bool Tracking() const { return fTracking; }
+  // Starts tracking; returns true when the face changed.
+  bool Press(TButtonState& state, bool down);
+  // Follows the held pointer; returns true when the face changed.
+  bool Move(TButtonState& state, bool down, bool inside) const;
+  // Ends tracking; returns whether a press was being tracked.
+  bool Release();
+  void Cancel() { fTracking = false; }
+  static bool Inside(int32_t x, int32_t y, int32_t width, int32_t height) {
+    return x >= 0 && x < width && y >= 0 && y <= height;
+  }
+
+private:
+  bool fTracking = false;
+};
+
 // The glyph and caption of a button: the pictures of each state, the
 // layout of glyph and text, and drawing.
 class TButtonGlyph {
@@ -190,7 +224,7 @@ private:
   std::unique_ptr<TButtonGlyph> fGlyph;
   int32_t fGroupIndex = 0;
   bool fDown = false;
-  bool fDragging = false;
+  TPressTracker fPress;
   bool fAllowAllUp = false;
   TButtonLayout fLayout = blGlyphLeft;
   int32_t fSpacing = 4;
