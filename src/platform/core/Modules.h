@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Object.h"
 #include "platform/core/Resources.h"
 
 namespace plat {
@@ -48,6 +49,21 @@ struct TUnitEntry {
   void (*StartUp)();
   void (*ShutDown)();
 };
+
+// The entry of a unit whose start-up only registers its classes for
+// streaming and whose shut-down takes them out again. `Classes` returns the
+// unit's list, kept in a function-local static: the steps run from the
+// library's constructor, before C++ globals are initialised.
+template <const std::vector<const TClassInfo*>& (*Classes)()>
+constexpr TUnitEntry ClassUnit(const char* name) {
+  return {name,
+          [] {
+            for (const TClassInfo* cls : Classes()) RegisterClass(*cls);
+          },
+          [] {
+            for (const TClassInfo* cls : Classes()) UnRegisterClass(*cls);
+          }};
+}
 
 // The package information record.
 struct TPackageInfo {

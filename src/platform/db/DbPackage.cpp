@@ -50,19 +50,9 @@ const std::vector<const TClassInfo*>& ModuleClasses<1>() {
   return classes;
 }
 
-template <int Module>
-void StartUp() {
-  for (const TClassInfo* cls : ModuleClasses<Module>()) plat::RegisterClass(*cls);
-}
-
-template <int Module>
-void ShutDown() {
-  for (const TClassInfo* cls : ModuleClasses<Module>()) plat::UnRegisterClass(*cls);
-}
-
 constexpr plat::TUnitEntry kUnits[] = {
-    {"DB", &StartUp<0>, &ShutDown<0>},
-    {"DBTables", &StartUp<1>, &ShutDown<1>},
+    plat::ClassUnit<&ModuleClasses<0>>("DB"),
+    plat::ClassUnit<&ModuleClasses<1>>("DBTables"),
 };
 
 constexpr plat::TPackageInfo kPackage = {

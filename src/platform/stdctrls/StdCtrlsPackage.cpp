@@ -113,23 +113,13 @@ const std::vector<const TClassInfo*>& ModuleClasses<10>() {
   return classes;
 }
 
-template <int Module>
-void StartUp() {
-  for (const TClassInfo* cls : ModuleClasses<Module>()) plat::RegisterClass(*cls);
-}
-
-template <int Module>
-void ShutDown() {
-  for (const TClassInfo* cls : ModuleClasses<Module>()) plat::UnRegisterClass(*cls);
-}
-
 constexpr plat::TUnitEntry kUnits[] = {
-    {"StdCtrls", &StartUp<0>, &ShutDown<0>}, {"ExtCtrls", &StartUp<1>, &ShutDown<1>},
-    {"Buttons", &StartUp<2>, &ShutDown<2>},  {"Mask", &StartUp<3>, &ShutDown<3>},
-    {"ComCtrls", &StartUp<4>, &ShutDown<4>}, {"Spin", &StartUp<5>, &ShutDown<5>},
-    {"ScrollBox", &StartUp<6>, &ShutDown<6>}, {"Grids", &StartUp<7>, &ShutDown<7>},
-    {"Notebooks", &StartUp<8>, &ShutDown<8>}, {"Outlines", &StartUp<9>, &ShutDown<9>},
-    {"FileCtrl", &StartUp<10>, &ShutDown<10>},
+    plat::ClassUnit<&ModuleClasses<0>>("StdCtrls"),  plat::ClassUnit<&ModuleClasses<1>>("ExtCtrls"),
+    plat::ClassUnit<&ModuleClasses<2>>("Buttons"),   plat::ClassUnit<&ModuleClasses<3>>("Mask"),
+    plat::ClassUnit<&ModuleClasses<4>>("ComCtrls"),  plat::ClassUnit<&ModuleClasses<5>>("Spin"),
+    plat::ClassUnit<&ModuleClasses<6>>("ScrollBox"), plat::ClassUnit<&ModuleClasses<7>>("Grids"),
+    plat::ClassUnit<&ModuleClasses<8>>("Notebooks"), plat::ClassUnit<&ModuleClasses<9>>("Outlines"),
+    plat::ClassUnit<&ModuleClasses<10>>("FileCtrl"),
 };
 
 constexpr plat::TPackageInfo kPackage = {
