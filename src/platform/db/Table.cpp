@@ -11,6 +11,80 @@
 
 namespace plat {
 
+namespace {
+
+// A database opened through the session for one operation of an inactive
+// table, closed again on every way out. An active table's own database is
+// borrowed and left open. Close() reports a failure to close on the normal
+// path; the destructor closes quietly after a failure.
+class TDatabaseUse {
+public:
+  TDatabaseUse(TSession* session, TDatabase* borrowed, const std::string& name)
+      : fSession(session), fDb(borrowed ? borrowed : session->OpenDatabase(name)), fOpened(borrowed == nullptr) {}
+  ~TDatabaseUse() {
+    if (!fOpened) return;
+    try {
+      fSession->CloseDatabase(fDb);
+    } catch (...) {
+    }
+  }
+  TDatabaseUse(const TDatabaseUse&) = delete;
+  TDatabaseUse& operator=(const TDatabaseUse&) = delete;
+  TDatabase* operator->() const { return fDb; }
+  void Close() {
+    if (!fOpened) return;
+    fOpened = false;
+    fSession->CloseDatabase(fDb);
+  }
+
+private:
+  TSession* fSession;
+  TDatabase* fDb;
+  bool fOpened;
+};
+
+// Runs `work` on table `name` while holding its exclusive lock; `what` names
+// the operation in the busy error ("deleted", "emptied", "replaced").
+template <class Conn, class Work>
+void WithExclusiveLock(Conn& conn, const std::string& name, const char* what, Work&& work) {
+  if (!conn.LockTable(name, true))
+    throw EDBEngineError(DBIERR_FILEBUSY, "Table is busy: " + name + " is open and cannot be " + what);
+  struct Unlock {
+    Conn& C;
+    const std::string& N;
+    ~Unlock() {
+      try {
+        C.UnlockTable(N);
+      } catch (...) {
+      }
+    }
+  } unlock{conn, name};
+  work();
+}
+
+// Puts two strings back as they were unless Keep() is called: a failed
+// index switch restores both index properties.
+class TRestoreOnFailure {
+public:
+  TRestoreOnFailure(std::string& a, std::string& b) : fA(a), fB(b), fOldA(a), fOldB(b) {}
+  ~TRestoreOnFailure() {
+    if (fKeep) return;
+    fA.swap(fOldA);
+    fB.swap(fOldB);
+  }
+  TRestoreOnFailure(const TRestoreOnFailure&) = delete;
+  TRestoreOnFailure& operator=(const TRestoreOnFailure&) = delete;
+  void Keep() { fKeep = true; }
+
+private:
+  std::string& fA;
+  std::string& fB;
+  std::string fOldA, fOldB;
+  bool fKeep = false;
+};
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 // TMasterDataLink
 
@@ -167,14 +241,9 @@ void TTable::UpdateIndexDefs() {
   if (Active()) {
     desc = fDesc = DBHandle()->DescribeTable(FullTableName());
   } else {
-    TDatabase* db = DBSession()->OpenDatabase(DatabaseName());
-    try {
-      desc = db->Handle()->DescribeTable(FullTableName());
-    } catch (...) {
-      DBSession()->CloseDatabase(db);
-      throw;
-    }
-    DBSession()->CloseDatabase(db);
+    TDatabaseUse db(DBSession(), nullptr, DatabaseName());
+    desc = db->Handle()->DescribeTable(FullTableName());
+    db.Close();
   }
   fIndexDefs->Clear();
   for (auto& ix : desc.Indexes) {
@@ -209,30 +278,20 @@ void TTable::SwitchIndex() {
 
 void TTable::SetIndexName(const std::string& value) {
   if (value == fIndexName && fIndexFieldNames.empty()) return;
-  std::string oldName = fIndexName, oldFields = fIndexFieldNames;
+  TRestoreOnFailure restore(fIndexName, fIndexFieldNames);
   fIndexName = value;
   fIndexFieldNames.clear();
-  try {
-    SwitchIndex();
-  } catch (...) {
-    fIndexName = oldName;
-    fIndexFieldNames = oldFields;
-    throw;
-  }
+  SwitchIndex();
+  restore.Keep();
 }
 
 void TTable::SetIndexFieldNames(const std::string& value) {
   if (value == fIndexFieldNames && fIndexName.empty()) return;
-  std::string oldName = fIndexName, oldFields = fIndexFieldNames;
+  TRestoreOnFailure restore(fIndexName, fIndexFieldNames);
   fIndexFieldNames = value;
   fIndexName.clear();
-  try {
-    SwitchIndex();
-  } catch (...) {
-    fIndexName = oldName;
-    fIndexFieldNames = oldFields;
-    throw;
-  }
+  SwitchIndex();
+  restore.Keep();
 }
 
 int TTable::IndexFieldCount() const { return Handle() ? static_cast<int>(Handle()->OrderColumns().size()) : 0; }
@@ -526,53 +585,24 @@ void TTable::CreateTable() {
     }
     desc.Indexes.push_back(std::move(ix));
   }
-  TSession* session = DBSession();
-  TDatabase* db = session->OpenDatabase(DatabaseName());
-  try {
-    auto& conn = db->Handle()->Connection();
-    TTableDesc existing;
-    if (conn.DescribeTable(desc.Name, existing)) {
-      if (!conn.LockTable(existing.Name, true))
-        throw EDBEngineError(DBIERR_FILEBUSY, "Table is busy: " + existing.Name + " is open and cannot be replaced");
-      try {
-        conn.DeleteTable(existing.Name);
-      } catch (...) {
-        conn.UnlockTable(existing.Name);
-        throw;
-      }
-      conn.UnlockTable(existing.Name);
-    }
-    conn.CreateTable(desc);
-  } catch (...) {
-    session->CloseDatabase(db);
-    throw;
-  }
-  session->CloseDatabase(db);
+  TDatabaseUse db(DBSession(), nullptr, DatabaseName());
+  auto& conn = db->Handle()->Connection();
+  TTableDesc existing;
+  if (conn.DescribeTable(desc.Name, existing))
+    WithExclusiveLock(conn, existing.Name, "replaced", [&] { conn.DeleteTable(existing.Name); });
+  conn.CreateTable(desc);
+  db.Close();
 }
 
 void TTable::DeleteTable() {
   CheckInactive();
   std::string name = FullTableName();
   if (name.empty()) DatabaseError(dbmsg::NoTableName);
-  TSession* session = DBSession();
-  TDatabase* db = session->OpenDatabase(DatabaseName());
-  try {
-    auto& conn = db->Handle()->Connection();
-    TTableDesc desc = db->Handle()->DescribeTable(name);
-    if (!conn.LockTable(desc.Name, true))
-      throw EDBEngineError(DBIERR_FILEBUSY, "Table is busy: " + desc.Name + " is open and cannot be deleted");
-    try {
-      conn.DeleteTable(desc.Name);
-    } catch (...) {
-      conn.UnlockTable(desc.Name);
-      throw;
-    }
-    conn.UnlockTable(desc.Name);
-  } catch (...) {
-    session->CloseDatabase(db);
-    throw;
-  }
-  session->CloseDatabase(db);
+  TDatabaseUse db(DBSession(), nullptr, DatabaseName());
+  auto& conn = db->Handle()->Connection();
+  TTableDesc desc = db->Handle()->DescribeTable(name);
+  WithExclusiveLock(conn, desc.Name, "deleted", [&] { conn.DeleteTable(desc.Name); });
+  db.Close();
 }
 
 void TTable::EmptyTable() {
@@ -586,62 +616,36 @@ void TTable::EmptyTable() {
     First();
     return;
   }
-  TSession* session = DBSession();
-  TDatabase* db = session->OpenDatabase(DatabaseName());
-  try {
-    auto& conn = db->Handle()->Connection();
-    TTableDesc desc = db->Handle()->DescribeTable(name);
-    if (!conn.LockTable(desc.Name, true))
-      throw EDBEngineError(DBIERR_FILEBUSY, "Table is busy: " + desc.Name + " is open and cannot be emptied");
-    try {
-      conn.EmptyTable(desc.Name);
-    } catch (...) {
-      conn.UnlockTable(desc.Name);
-      throw;
-    }
-    conn.UnlockTable(desc.Name);
-  } catch (...) {
-    session->CloseDatabase(db);
-    throw;
-  }
-  session->CloseDatabase(db);
+  TDatabaseUse db(DBSession(), nullptr, DatabaseName());
+  auto& conn = db->Handle()->Connection();
+  TTableDesc desc = db->Handle()->DescribeTable(name);
+  WithExclusiveLock(conn, desc.Name, "emptied", [&] { conn.EmptyTable(desc.Name); });
+  db.Close();
 }
 
 void TTable::AddIndex(const std::string& name, const std::string& fields, TIndexOptions options) {
-  TSession* session = DBSession();
-  TDatabase* db = Active() ? Database() : session->OpenDatabase(DatabaseName());
-  try {
-    TTableDesc desc = db->Handle()->DescribeTable(FullTableName());
-    TIndexDesc ix;
-    ix.Name = name;
-    ix.Options = options;
-    for (auto& n : SplitFieldNames(fields)) {
-      int c = desc.ColumnIndex(n);
-      if (c < 0) throw EDBEngineError(DBIERR_NOSUCHFIELD, "Field '" + n + "' not found (table " + desc.Name + ")");
-      ix.Columns.push_back(c);
-    }
-    db->Handle()->Connection().AddIndex(desc, ix);
-  } catch (...) {
-    if (!Active()) session->CloseDatabase(db);
-    throw;
+  TDatabaseUse db(DBSession(), Active() ? Database() : nullptr, DatabaseName());
+  TTableDesc desc = db->Handle()->DescribeTable(FullTableName());
+  TIndexDesc ix;
+  ix.Name = name;
+  ix.Options = options;
+  for (auto& n : SplitFieldNames(fields)) {
+    int c = desc.ColumnIndex(n);
+    if (c < 0) throw EDBEngineError(DBIERR_NOSUCHFIELD, "Field '" + n + "' not found (table " + desc.Name + ")");
+    ix.Columns.push_back(c);
   }
-  if (!Active()) session->CloseDatabase(db);
+  db->Handle()->Connection().AddIndex(desc, ix);
+  db.Close();
   UpdateIndexDefs();
 }
 
 void TTable::DeleteIndex(const std::string& name) {
   if (Active() && SameText(name, fIndexName))
     DatabaseError("Cannot delete the index in use: " + name + " (table " + FullTableName() + ")");
-  TSession* session = DBSession();
-  TDatabase* db = Active() ? Database() : session->OpenDatabase(DatabaseName());
-  try {
-    TTableDesc desc = db->Handle()->DescribeTable(FullTableName());
-    db->Handle()->Connection().DeleteIndex(desc, name);
-  } catch (...) {
-    if (!Active()) session->CloseDatabase(db);
-    throw;
-  }
-  if (!Active()) session->CloseDatabase(db);
+  TDatabaseUse db(DBSession(), Active() ? Database() : nullptr, DatabaseName());
+  TTableDesc desc = db->Handle()->DescribeTable(FullTableName());
+  db->Handle()->Connection().DeleteIndex(desc, name);
+  db.Close();
   UpdateIndexDefs();
 }
 
