@@ -595,6 +595,13 @@ TWaveBtn::TWaveBtn(TComponent* owner) : TPicBtn(owner), fWave(std::make_unique<T
 
 TWaveBtn::~TWaveBtn() = default;
 
+// The inner sound is in the designer when the button is, so that changing
+// the option there stops nothing.
+void TWaveBtn::SetPlaySync(bool value) {
+  fWave->SetDesigning(Designing(), false);
+  fWave->SetPlayOption(value ? poSync : poAsync);
+}
+
 void TWaveBtn::Click() {
   if (!fWave->Sound()->Empty()) {
     TObjectGuard guard(this);
@@ -607,6 +614,11 @@ void TWaveBtn::Click() {
 TWaveFileBtn::TWaveFileBtn(TComponent* owner) : TPicBtn(owner), fWave(std::make_unique<TWaveFile>(nullptr)) {}
 
 TWaveFileBtn::~TWaveFileBtn() = default;
+
+void TWaveFileBtn::SetPlaySync(bool value) {
+  fWave->SetDesigning(Designing(), false);
+  fWave->SetPlayOption(value ? poSync : poAsync);
+}
 
 void TWaveFileBtn::Click() {
   if (!fWave->FileName().empty()) {

@@ -307,7 +307,7 @@ public:
 
   // poSync when true, poAsync when false.
   bool PlaySync() const { return fWave->PlayOption() == poSync; }
-  void SetPlaySync(bool value) { fWave->SetPlayOption(value ? poSync : poAsync); }
+  void SetPlaySync(bool value);
   TWaveImage* Sound() const { return fWave->Sound(); }
   void SetSound(TWaveImage* value) { fWave->SetSound(value); }
   TWave* Wave() const { return fWave.get(); }
@@ -327,7 +327,7 @@ public:
   ~TWaveFileBtn() override;
 
   bool PlaySync() const { return fWave->PlayOption() == poSync; }
-  void SetPlaySync(bool value) { fWave->SetPlayOption(value ? poSync : poAsync); }
+  void SetPlaySync(bool value);
   const std::string& FileName() const { return fWave->FileName(); }
   void SetFileName(const std::string& value) { fWave->SetFileName(value); }
   TWaveFile* Wave() const { return fWave.get(); }

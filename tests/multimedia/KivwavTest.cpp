@@ -526,6 +526,8 @@ void FillForm(plat::TForm& form) {
   auto* resList = new TWaveResList(&form);
   resList->SetName("ResList1");
   resList->Items()->Add("Ding");
+  resList->SetResourceDLL("more-sounds.so");
+  resList->SetItemIndex(0);
   auto* file = new TWaveFile(&form);
   file->SetName("File1");
   file->SetFileName("/opt/sounds/ding.wav");
@@ -538,6 +540,7 @@ void FillForm(plat::TForm& form) {
   fileButton->SetName("FileButton1");
   fileButton->SetParent(&form);
   fileButton->SetFileName("/opt/sounds/ding.wav");
+  fileButton->SetPlaySync(true);
 }
 
 void CheckForm(plat::TForm& form, const char* how) {
@@ -569,10 +572,13 @@ void CheckForm(plat::TForm& form, const char* how) {
   EXPECT_EQ(res->ResourceName(), "Ding");
   EXPECT_EQ(res->PlayOption(), poSync);
   EXPECT_EQ(resList->Items()->Text(), "Ding\r\n");
+  EXPECT_EQ(resList->ResourceDLL(), "more-sounds.so");
+  EXPECT_EQ(resList->ItemIndex(), 0);
   EXPECT_EQ(file->FileName(), "/opt/sounds/ding.wav");
   EXPECT_TRUE(button->PlaySync());
   EXPECT_EQ(Bytes(*button->Sound()), Tone(4));
   EXPECT_EQ(fileButton->FileName(), "/opt/sounds/ding.wav");
+  EXPECT_TRUE(fileButton->PlaySync());
 }
 
 TEST_F(KivwavTest, EveryPublishedPropertySurvivesTextAndBinaryForms) {
@@ -644,7 +650,11 @@ TEST_F(KivwavTest, ButtonsPlayThenClick) {
   EXPECT_EQ(Calls(), CallList{"tone 6/7"});
   button->SetPlaySync(true);
   EXPECT_EQ(button->Wave()->PlayOption(), poSync);
-  Calls();
+  EXPECT_EQ(Calls(), CallList{"stop"}) << "at run time the option change stops the player";
+  auto* designed = new TWaveBtn(&form);
+  designed->SetDesigning(true);
+  designed->SetPlaySync(true);
+  EXPECT_EQ(Calls(), CallList{}) << "in the designer it does not";
   button->Click();
   EXPECT_EQ(Calls(), CallList{"tone 6/6"});
 
