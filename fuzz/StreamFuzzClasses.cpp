@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "multimedia/Kivwav.h"
 #include "platform/core/Collection.h"
 #include "platform/core/Component.h"
 #include "platform/core/Filer.h"
@@ -102,7 +103,9 @@ class TFzWidget : public TComponent {
   KIV_CLASS(TFzWidget, TComponent)
 public:
   explicit TFzWidget(TComponent* owner)
-      : TComponent(owner), fStyle(new TFzStyle), fItems(new TOwnedCollection(this, TFzItem::StaticClass())),
+      : TComponent(owner),
+        fStyle(new TFzStyle),
+        fItems(new TOwnedCollection(this, TFzItem::StaticClass())),
         fLines(new TStringList) {}
   ~TFzWidget() override {
     delete fLines;
@@ -235,6 +238,10 @@ void RegisterClasses() {
   if (done) return;
   done = true;
   plat::RegisterClasses({&TFzForm::StaticClass(), &TFzWidget::StaticClass()});
+  // The library's sound components carry byte blocks and wave lists ("Data").
+  plat::RegisterClasses({&kiv::TWave::StaticClass(), &kiv::TWaveList::StaticClass(), &kiv::TWaveFile::StaticClass(),
+                         &kiv::TWaveFileList::StaticClass(), &kiv::TWaveRes::StaticClass(),
+                         &kiv::TWaveResList::StaticClass()});
 }
 
 }  // namespace fuzzstream

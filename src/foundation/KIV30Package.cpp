@@ -21,6 +21,8 @@ void KivlabelStartUp();
 void KivlabelShutDown();
 void KivshapeStartUp();
 void KivshapeShutDown();
+void KivwavStartUp();
+void KivwavShutDown();
 }  // namespace kiv
 
 namespace {
@@ -30,7 +32,8 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivatlab", nullptr, nullptr},
     {"Kivconst", nullptr, nullptr},
     {"Stopform", nullptr, nullptr},
-    {"Kivwav", nullptr, nullptr},
+    // start-up: registers the wave sound components and buttons for streaming
+    {"Kivwav", &kiv::KivwavStartUp, &kiv::KivwavShutDown},
     {"Kivmem", nullptr, nullptr},
     // start-up: creates the module-wide list and registers the buttons; shut-down undoes both
     {"Kivbtn", &kiv::KivbtnStartUp, &kiv::KivbtnShutDown},
