@@ -19,6 +19,8 @@ void KivcurlbStartUp();
 void KivcurlbShutDown();
 void KivlabelStartUp();
 void KivlabelShutDown();
+void KivpanelStartUp();
+void KivpanelShutDown();
 void KivshapeStartUp();
 void KivshapeShutDown();
 void KivwavStartUp();
@@ -45,7 +47,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivtimag", nullptr, nullptr},
     {"Kivsubfm", nullptr, nullptr},
     {"Kivsplit", nullptr, nullptr},
-    {"Kivpanel", nullptr, nullptr},
+    {"Kivpanel", &kiv::KivpanelStartUp, &kiv::KivpanelShutDown},  // registers the panels and the hint bar
     {"Kivshape", &kiv::KivshapeStartUp, &kiv::KivshapeShutDown},  // registers TkivShape, TLine and TFrame
     {"Kivmm", nullptr, nullptr},
     {"Kivhandl", nullptr, nullptr},

@@ -8,6 +8,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Filer.h"
+#include "platform/core/Text.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Icon.h"
 #include "platform/gfx/Metafile.h"
@@ -196,7 +197,6 @@ void TCustomPanel::AlignControls(TControl* control, TRect& rect) {
 }
 
 void TCustomPanel::Paint() {
-  static const uint32_t kAlignments[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
   TCanvas& c = *Canvas();
   TRect r = ClientRect();
   auto colors = [](TPanelBevel bevel, TColor& top, TColor& bottom) {
@@ -218,12 +218,22 @@ void TCustomPanel::Paint() {
   c.Brush()->SetColor(Color());
   c.Brush()->SetStyle(bsSolid);
   c.FillRect(r);
+  PaintCaption(r);
+}
+
+void TCustomPanel::PaintCaption(TRect r) {
+  static const uint32_t kAlignments[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
+  TCanvas& c = *Canvas();
   c.Brush()->SetStyle(bsClear);
   c.Font()->Assign(Font());
   int32_t h = c.TextHeight("W");
   r.Top = (r.Bottom + r.Top - h) / 2;
   r.Bottom = r.Top + h;
-  std::string text = Caption().substr(0, 255);
+  // At most 255 characters, never cut inside one.
+  const std::string& caption = Caption();
+  size_t end = 0;
+  for (int n = 0; n < 255 && end < caption.size(); ++n) Utf8Decode(caption, end);
+  std::string text = caption.substr(0, end);
   uint32_t format = DT_EXPANDTABS | DT_VCENTER | kAlignments[fAlignment];
   if (Enabled())
     c.DrawText(text, r, format);

@@ -60,6 +60,9 @@ protected:
   // The children align inside the bevels and the border.
   void AlignControls(TControl* control, TRect& rect) override;
   void Paint() override;
+  // The caption (its first 255 characters), vertically centred on the
+  // height of "W" within `rect`, aligned by Alignment, greyed when disabled.
+  void PaintCaption(TRect rect);
   void CMTextChanged(TMessage& message);
   void CMCtl3DChanged(TMessage& message);
   void CMIsToolControl(TMessage& message);

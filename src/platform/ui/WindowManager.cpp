@@ -430,6 +430,11 @@ LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lPara
         case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); return 0;
         case SC_MAXIMIZE: ShowWindow(window, SW_MAXIMIZE); return 0;
         case SC_RESTORE: ShowWindow(window, SW_RESTORE); return 0;
+        case SC_MOVE: RunSizeMoveLoop(window, HTCAPTION); return 0;
+        case SC_SIZE:
+          // The low bits name the edge or corner, in the order of the frame zones.
+          if ((wParam & 0xF) >= 1 && (wParam & 0xF) <= 8) RunSizeMoveLoop(window, HTLEFT - 1 + (wParam & 0xF));
+          return 0;
       }
       return 0;
     case WM_SETTEXT:
@@ -529,6 +534,11 @@ LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lPara
     }
     case WM_NCLBUTTONDOWN: {
       if (wParam == HTCLOSE) PostMessage(window, WM_SYSCOMMAND, SC_CLOSE);
+      if ((w->Style & WS_THICKFRAME) && static_cast<LRESULT>(wParam) >= HTLEFT &&
+          static_cast<LRESULT>(wParam) <= HTBOTTOMRIGHT) {
+        SendMessage(window, WM_SYSCOMMAND, SC_SIZE + (wParam - HTLEFT + 1), lParam);
+        return 0;
+      }
       if (wParam == HTVSCROLL || wParam == HTHSCROLL) {
         // Arrow boxes step a line, the track beside the thumb a page.
         bool vertical = wParam == HTVSCROLL;

@@ -187,7 +187,10 @@ TObject* GetWindowObject(HWND window);
 HWND AllocateHWnd(TWndMethod method);
 void DeallocateHWnd(HWND window);
 
-// The system's default processing of a message.
+// The system's default processing of a message. WM_SYSCOMMAND SC_MOVE runs
+// the move loop (SC_MOVE | HTCAPTION: dragging with the button that is down)
+// and SC_SIZE the size loop; a press on a frame zone of a WS_THICKFRAME
+// window starts the size loop, for child windows as for top-level ones.
 LRESULT DefWindowProc(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 
 // ---------------------------------------------------------------------------

@@ -147,6 +147,9 @@ HWND HitTestPoint(TPoint screen, LRESULT& hit);
 HWND HitTestPointIn(HWND top, TPoint screen, LRESULT& hit);
 // Input routing (WindowManagerInput.cpp).
 bool RouteInput(Queued& q, TMsg& out);
+// The modal move loop (hit HTCAPTION) or size loop (a frame zone, HTLEFT to
+// HTBOTTOMRIGHT) of a window (WindowManagerSizeMove.cpp).
+void RunSizeMoveLoop(HWND window, LRESULT hit);
 
 // Activation helpers (WindowManager.cpp).
 void ActivateNextTopLevel(HWND except);
