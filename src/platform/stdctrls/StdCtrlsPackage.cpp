@@ -9,9 +9,11 @@
 #include "platform/core/Modules.h"
 #include "platform/stdctrls/Buttons.h"
 #include "platform/stdctrls/ComCtrls.h"
+#include "platform/stdctrls/CommonDialogs.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/FileCtrl.h"
 #include "platform/stdctrls/Grids.h"
+#include "platform/stdctrls/LoginDialog.h"
 #include "platform/stdctrls/Mask.h"
 #include "platform/stdctrls/Notebook.h"
 #include "platform/stdctrls/Outline.h"
@@ -113,6 +115,16 @@ const std::vector<const TClassInfo*>& ModuleClasses<10>() {
   return classes;
 }
 
+template <>
+const std::vector<const TClassInfo*>& ModuleClasses<11>() {
+  static const std::vector<const TClassInfo*> classes = {
+      &plat::TOpenDialog::StaticClass(),  &plat::TSaveDialog::StaticClass(),
+      &plat::TFontDialog::StaticClass(),  &plat::TColorDialog::StaticClass(),
+      &plat::TPrintDialog::StaticClass(), &plat::TPrinterSetupDialog::StaticClass(),
+      &plat::TFindDialog::StaticClass(),  &plat::TReplaceDialog::StaticClass()};
+  return classes;
+}
+
 template <int Module>
 void StartUp() {
   for (const TClassInfo* cls : ModuleClasses<Module>()) plat::RegisterClass(*cls);
@@ -124,12 +136,19 @@ void ShutDown() {
 }
 
 constexpr plat::TUnitEntry kUnits[] = {
-    {"StdCtrls", &StartUp<0>, &ShutDown<0>}, {"ExtCtrls", &StartUp<1>, &ShutDown<1>},
-    {"Buttons", &StartUp<2>, &ShutDown<2>},  {"Mask", &StartUp<3>, &ShutDown<3>},
-    {"ComCtrls", &StartUp<4>, &ShutDown<4>}, {"Spin", &StartUp<5>, &ShutDown<5>},
-    {"ScrollBox", &StartUp<6>, &ShutDown<6>}, {"Grids", &StartUp<7>, &ShutDown<7>},
-    {"Notebooks", &StartUp<8>, &ShutDown<8>}, {"Outlines", &StartUp<9>, &ShutDown<9>},
+    {"StdCtrls", &StartUp<0>, &ShutDown<0>},
+    {"ExtCtrls", &StartUp<1>, &ShutDown<1>},
+    {"Buttons", &StartUp<2>, &ShutDown<2>},
+    {"Mask", &StartUp<3>, &ShutDown<3>},
+    {"ComCtrls", &StartUp<4>, &ShutDown<4>},
+    {"Spin", &StartUp<5>, &ShutDown<5>},
+    {"ScrollBox", &StartUp<6>, &ShutDown<6>},
+    {"Grids", &StartUp<7>, &ShutDown<7>},
+    {"Notebooks", &StartUp<8>, &ShutDown<8>},
+    {"Outlines", &StartUp<9>, &ShutDown<9>},
     {"FileCtrl", &StartUp<10>, &ShutDown<10>},
+    {"Dialogs", &StartUp<11>, &ShutDown<11>},
+    {"LoginDialog", &plat::LoginDialogStartUp, &plat::LoginDialogShutDown},
 };
 
 constexpr plat::TPackageInfo kPackage = {
