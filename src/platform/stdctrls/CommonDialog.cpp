@@ -8,6 +8,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/stdctrls/StdButtons.h"
+#include "platform/stdctrls/StdEdit.h"
 #include "platform/stdctrls/StdLabel.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
@@ -79,6 +80,15 @@ TButton* TDialogForm::AddButton(const std::string& name, const std::string& capt
   button->SetModalResult(result);
   button->SetBounds(x, y, 75, 23);
   return button;
+}
+
+TEdit* TDialogForm::AddEdit(const std::string& name, int32_t x, int32_t y, int32_t width, TWinControl* parent) {
+  auto* edit = new TEdit(this);
+  edit->SetName(name);
+  edit->SetParent(parent ? parent : this);
+  edit->SetText("");
+  edit->SetBounds(x, y, width, 21);
+  return edit;
 }
 
 TLabel* TDialogForm::AddLabel(const std::string& name, const std::string& caption, int32_t x, int32_t y,

@@ -38,6 +38,7 @@
 namespace plat {
 
 class TButton;
+class TEdit;
 class TLabel;
 
 // The form of a common dialog: its buttons and the values the script may fill in.
@@ -60,6 +61,8 @@ public:
   // Layout helpers: controls owned by the form, on `parent` (the form when nullptr).
   TButton* AddButton(const std::string& name, const std::string& caption, int32_t x, int32_t y,
                      TModalResult result = mrNone, TWinControl* parent = nullptr);
+  // An empty edit (its text does not take the name).
+  TEdit* AddEdit(const std::string& name, int32_t x, int32_t y, int32_t width, TWinControl* parent = nullptr);
   TLabel* AddLabel(const std::string& name, const std::string& caption, int32_t x, int32_t y,
                    TWinControl* parent = nullptr);
   // The dialog's kind for the question record ("Open", "Font", ...).

@@ -63,18 +63,12 @@ TFindDialogForm::TFindDialogForm(TFindDialog& dialog, bool replace)
   SetPosition(poDesigned);
 
   AddLabel("FindLabel", "Fi&nd what:", 8, 12);
-  fFindEdit = new TEdit(this);
-  fFindEdit->SetName("FindEdit");
-  fFindEdit->SetParent(this);
-  fFindEdit->SetBounds(84, 8, 176, 21);
+  fFindEdit = AddEdit("FindEdit", 84, 8, 176);
   fFindEdit->SetOnChange(TNotifyEvent(this, &TFindDialogForm::TextChange));
   int32_t y = 36;
   if (replace) {
     AddLabel("ReplaceLabel", "Re&place with:", 8, 40);
-    fReplaceEdit = new TEdit(this);
-    fReplaceEdit->SetName("ReplaceEdit");
-    fReplaceEdit->SetParent(this);
-    fReplaceEdit->SetBounds(84, 36, 176, 21);
+    fReplaceEdit = AddEdit("ReplaceEdit", 84, 36, 176);
     y = 72;
   }
   fWholeWord = new TCheckBox(this);

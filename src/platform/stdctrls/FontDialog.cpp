@@ -89,10 +89,7 @@ KIV_IMPLEMENT_CLASS(TFontDialogForm)
 TPickList TFontDialogForm::AddPick(const std::string& prefix, const std::string& caption, int32_t x, int32_t width) {
   AddLabel(prefix + "Label", caption, x, 6);
   TPickList pick;
-  pick.Edit = new TEdit(this);
-  pick.Edit->SetName(prefix + "Edit");
-  pick.Edit->SetParent(this);
-  pick.Edit->SetBounds(x, 22, width, 21);
+  pick.Edit = AddEdit(prefix + "Edit", x, 22, width);
   pick.Edit->SetOnChange(TNotifyEvent(this, &TFontDialogForm::EditChange));
   pick.List = new TListBox(this);
   pick.List->SetName(prefix + "List");

@@ -88,10 +88,7 @@ TOpenDialogForm::TOpenDialogForm(TOpenDialog& dialog, bool save)
   TOpenOptions options = dialog.Options();
 
   AddLabel("FileNameLabel", "File &name:", 8, 6);
-  fEdit = new TEdit(this);
-  fEdit->SetName("FileEdit");
-  fEdit->SetParent(this);
-  fEdit->SetBounds(8, 22, 144, 21);
+  fEdit = AddEdit("FileEdit", 8, 22, 144);
   fFileList = new TFileListBox(this);
   fFileList->SetName("FileList");
   fFileList->SetParent(this);

@@ -180,15 +180,9 @@ TPrintDialogForm::TPrintDialogForm(TPrintDialog& dialog) : TDialogForm(Applicati
   Range->Buttons(1)->SetEnabled(options.Contains(poSelection));
   Range->Buttons(2)->SetEnabled(options.Contains(poPageNums));
   AddLabel("FromLabel", "&from:", 176, 84);
-  fFrom = new TEdit(this);
-  fFrom->SetName("FromEdit");
-  fFrom->SetParent(this);
-  fFrom->SetBounds(208, 80, 40, 21);
+  fFrom = AddEdit("FromEdit", 208, 80, 40);
   AddLabel("ToLabel", "&to:", 176, 112);
-  fTo = new TEdit(this);
-  fTo->SetName("ToEdit");
-  fTo->SetParent(this);
-  fTo->SetBounds(208, 108, 40, 21);
+  fTo = AddEdit("ToEdit", 208, 108, 40);
   if (dialog.FromPage() > 0) fFrom->SetText(std::to_string(dialog.FromPage()));
   if (dialog.ToPage() > 0) fTo->SetText(std::to_string(dialog.ToPage()));
   fFrom->SetEnabled(options.Contains(poPageNums));
