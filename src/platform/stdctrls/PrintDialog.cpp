@@ -215,8 +215,12 @@ TPrintDialogForm::TPrintDialogForm(TPrintDialog& dialog) : TDialogForm(Applicati
 
   AddValue("PrintRange", [this](const std::string& v) {
     std::string name = SameText(v, "Pages") || SameText(v, "PageNums") ? "Pages" : v;
-    PickItem(Range->Items(), "PrintRange", SameText(name, "AllPages") ? "All" : name,
-             [this](int i) { Range->SetItemIndex(i); });
+    PickItem(Range->Items(), "PrintRange", SameText(name, "AllPages") ? "All" : name, [this, v](int i) {
+      // As for a person: a range the options do not offer cannot be chosen.
+      if (!Range->Buttons(i)->Enabled())
+        throw EUnansweredQuestion("The scripted value PrintRange=\"" + v + "\" names a range the dialog does not offer");
+      Range->SetItemIndex(i);
+    });
   });
   AddValue("FromPage", [this](const std::string& v) { fFrom->SetText(v); });
   AddValue("ToPage", [this](const std::string& v) { fTo->SetText(v); });

@@ -382,8 +382,13 @@ TEST_F(CommonDialogTest, PrintDialogsChecksThePageRangeAndSetsThePrinter) {
 
   // The selection is offered only with poSelection.
   Automation().AnswerDialog(mrOk, {{"PrintRange", "Selection"}});
+  EXPECT_THROW(d.Execute(), EUnansweredQuestion);
+  EXPECT_EQ(d.PrintRange(), prPageNums);
+  Automation().Reset();
+  d.SetOptions({poPageNums, poSelection});
+  Automation().AnswerDialog(mrOk, {{"PrintRange", "Selection"}});
   ASSERT_TRUE(d.Execute());
-  EXPECT_EQ(d.PrintRange(), prSelection);  // the radio item is disabled for a person only
+  EXPECT_EQ(d.PrintRange(), prSelection);
 
   // Setup... from the print dialog, then Cancel: the set-up still applies.
   Automation().AnswerDialogButton("Setup...");
