@@ -218,7 +218,8 @@ TPrintDialogForm::TPrintDialogForm(TPrintDialog& dialog) : TDialogForm(Applicati
     PickItem(Range->Items(), "PrintRange", SameText(name, "AllPages") ? "All" : name, [this, v](int i) {
       // As for a person: a range the options do not offer cannot be chosen.
       if (!Range->Buttons(i)->Enabled())
-        throw EUnansweredQuestion("The scripted value PrintRange=\"" + v + "\" names a range the dialog does not offer");
+        throw EUnansweredQuestion("The scripted value PrintRange=\"" + v +
+                                  "\" names a range the dialog does not offer");
       Range->SetItemIndex(i);
     });
   });

@@ -1021,7 +1021,8 @@ TEST_F(X11Test, QuestionsAreShownToThePersonWhoAnswersThem) {
 TEST_F(X11Test, ASaveDialogInAWindowTakesTypedKeysAndReturnPressesOk) {
   ForceScript(false);
   ASSERT_TRUE(UserInteraction().Interactive());
-  std::string folder = (std::filesystem::temp_directory_path() / ("kiv-x11-dialog-" + std::to_string(::getpid()))).string();
+  std::string folder =
+      (std::filesystem::temp_directory_path() / ("kiv-x11-dialog-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(folder);
   TForm* main = NewForm("Editor");
   ShowAndWait(main);
