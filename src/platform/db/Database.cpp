@@ -131,7 +131,13 @@ void AddParams(TDbParams& to, const TStrings& from) {
   }
 }
 
+TLoginPromptFunc gLoginPrompt = nullptr;
+
 }  // namespace
+
+void SetLoginPromptFunc(TLoginPromptFunc func) { gLoginPrompt = func; }
+
+TLoginPromptFunc LoginPromptFunc() { return gLoginPrompt; }
 
 void TDatabase::Connect() {
   if (fHandle) return;
@@ -172,6 +178,13 @@ void TDatabase::Connect() {
     login.Add("PASSWORD=" + merged.Value("PASSWORD"));
     fOnLogin(this, &login);
     AddParams(merged, login);
+  } else if (fLoginPrompt && driver->Name() != StandardDriverName && merged.Value("PASSWORD").empty() &&
+             LoginPromptFunc() != nullptr) {
+    std::string user = merged.Value("USER NAME"), password;
+    if (!LoginPromptFunc()(fDatabaseName, user, password))
+      throw EDatabaseError("Cannot connect to database '" + fDatabaseName + "': the login was cancelled");
+    merged.SetValue("USER NAME", user);
+    merged.SetValue("PASSWORD", password);
   }
   try {
     fHandle = std::make_unique<TEngineDatabase>(driver->Connect(merged));

@@ -26,6 +26,15 @@ class TSession;
 
 using TLoginEvent = TEvent<void(TObject* Database, TStrings* LoginParams)>;
 
+// The login prompt of the process: asks a person for the user name and
+// password of a database (the user name comes filled in); false when they
+// cancel. A database asks it when LoginPrompt is set, no password is given
+// and no OnLogin handler answers. The standard controls install their login
+// dialog when they load; nullptr (the default) asks nobody.
+using TLoginPromptFunc = bool (*)(const std::string& databaseName, std::string& userName, std::string& password);
+void SetLoginPromptFunc(TLoginPromptFunc func);
+TLoginPromptFunc LoginPromptFunc();
+
 class TDatabase : public TComponent {
   KIV_CLASS(TDatabase, TComponent)
 public:

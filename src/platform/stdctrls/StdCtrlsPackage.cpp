@@ -9,9 +9,11 @@
 #include "platform/core/Modules.h"
 #include "platform/stdctrls/Buttons.h"
 #include "platform/stdctrls/ComCtrls.h"
+#include "platform/stdctrls/CommonDialogs.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/stdctrls/FileCtrl.h"
 #include "platform/stdctrls/Grids.h"
+#include "platform/stdctrls/LoginDialog.h"
 #include "platform/stdctrls/Mask.h"
 #include "platform/stdctrls/Notebook.h"
 #include "platform/stdctrls/Outline.h"
@@ -113,13 +115,30 @@ const std::vector<const TClassInfo*>& ModuleClasses<10>() {
   return classes;
 }
 
+template <>
+const std::vector<const TClassInfo*>& ModuleClasses<11>() {
+  static const std::vector<const TClassInfo*> classes = {
+      &plat::TOpenDialog::StaticClass(),  &plat::TSaveDialog::StaticClass(),
+      &plat::TFontDialog::StaticClass(),  &plat::TColorDialog::StaticClass(),
+      &plat::TPrintDialog::StaticClass(), &plat::TPrinterSetupDialog::StaticClass(),
+      &plat::TFindDialog::StaticClass(),  &plat::TReplaceDialog::StaticClass()};
+  return classes;
+}
+
 constexpr plat::TUnitEntry kUnits[] = {
-    plat::ClassUnit<&ModuleClasses<0>>("StdCtrls"),  plat::ClassUnit<&ModuleClasses<1>>("ExtCtrls"),
-    plat::ClassUnit<&ModuleClasses<2>>("Buttons"),   plat::ClassUnit<&ModuleClasses<3>>("Mask"),
-    plat::ClassUnit<&ModuleClasses<4>>("ComCtrls"),  plat::ClassUnit<&ModuleClasses<5>>("Spin"),
-    plat::ClassUnit<&ModuleClasses<6>>("ScrollBox"), plat::ClassUnit<&ModuleClasses<7>>("Grids"),
-    plat::ClassUnit<&ModuleClasses<8>>("Notebooks"), plat::ClassUnit<&ModuleClasses<9>>("Outlines"),
+    plat::ClassUnit<&ModuleClasses<0>>("StdCtrls"),
+    plat::ClassUnit<&ModuleClasses<1>>("ExtCtrls"),
+    plat::ClassUnit<&ModuleClasses<2>>("Buttons"),
+    plat::ClassUnit<&ModuleClasses<3>>("Mask"),
+    plat::ClassUnit<&ModuleClasses<4>>("ComCtrls"),
+    plat::ClassUnit<&ModuleClasses<5>>("Spin"),
+    plat::ClassUnit<&ModuleClasses<6>>("ScrollBox"),
+    plat::ClassUnit<&ModuleClasses<7>>("Grids"),
+    plat::ClassUnit<&ModuleClasses<8>>("Notebooks"),
+    plat::ClassUnit<&ModuleClasses<9>>("Outlines"),
     plat::ClassUnit<&ModuleClasses<10>>("FileCtrl"),
+    plat::ClassUnit<&ModuleClasses<11>>("Dialogs"),
+    {"LoginDialog", &plat::LoginDialogStartUp, &plat::LoginDialogShutDown},
 };
 
 constexpr plat::TPackageInfo kPackage = {

@@ -268,6 +268,12 @@ std::string TScriptedAnswer::Describe() const {
     case Button: return "button " + Text;
     case Input: return std::string("input \"") + Text + "\" and " + (ModalResult == mrOk ? "OK" : "Cancel");
     case Menu: return "menu item " + (Text.empty() ? std::string("(dismiss)") : Text);
+    case Dialog: {
+      std::string out = "dialog values";
+      for (const auto& [name, value] : Values) out += " " + name + "=\"" + value + "\"";
+      if (Values.empty()) out += " (none)";
+      return out + " and " + (!Text.empty() ? Text : ModalResult == mrOk ? std::string("OK") : std::string("Cancel"));
+    }
   }
   return "answer";
 }
@@ -299,6 +305,30 @@ void TAutomationScript::AnswerMenu(const std::string& itemPath) {
   a.Type = TScriptedAnswer::Menu;
   a.Text = itemPath;
   fAnswers.push_back(a);
+}
+
+void TAutomationScript::AnswerDialog(int32_t modalResult, std::vector<std::pair<std::string, std::string>> values) {
+  TScriptedAnswer a;
+  a.Type = TScriptedAnswer::Dialog;
+  a.ModalResult = modalResult;
+  a.Values = std::move(values);
+  fAnswers.push_back(a);
+}
+
+void TAutomationScript::AnswerDialogButton(const std::string& button,
+                                           std::vector<std::pair<std::string, std::string>> values) {
+  TScriptedAnswer a;
+  a.Type = TScriptedAnswer::Dialog;
+  a.Text = button;
+  a.Values = std::move(values);
+  fAnswers.push_back(a);
+}
+
+bool TAutomationScript::TakeDialogAnswer(TScriptedAnswer& answer) {
+  if (fAnswers.empty() || fAnswers.front().Type != TScriptedAnswer::Dialog) return false;
+  answer = fAnswers.front();
+  fAnswers.pop_front();
+  return true;
 }
 
 void TAutomationScript::OnModalForm(const std::string& formClass, TModalFormAction action, bool everyTime) {
@@ -336,12 +366,15 @@ void TAutomationScript::ModalFormShown(TCustomForm& form, TQuestion& question) {
     return;
   }
   if (!fAnswers.empty() && fAnswers.front().Type != TScriptedAnswer::Menu) {
+    // Taken before it is applied: pressing a dialog's button may ask a
+    // further question (the overwrite question of a save dialog), which
+    // takes the next answer.
     TScriptedAnswer answer = fAnswers.front();
+    fAnswers.pop_front();
+    if (question.Answer.empty()) question.Answer = answer.Describe();
     if (!form.ApplyScriptedAnswer(answer))
       throw EUnansweredQuestion("The next scripted answer (" + answer.Describe() + ") does not fit the " +
                                 question.Describe());
-    fAnswers.pop_front();
-    if (question.Answer.empty()) question.Answer = answer.Describe();
     return;
   }
   throw EUnansweredQuestion("No scripted answer for the " + question.Describe());

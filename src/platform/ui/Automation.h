@@ -21,6 +21,7 @@
 //   Automation().AnswerWith(mrYes);                        // next dialog: the Yes button
 //   Automation().AnswerInput("Smith");                     // next input query: type, OK
 //   Automation().AnswerMenu("Copy");                       // next popup menu: click Copy
+//   Automation().AnswerDialog(mrOk, {{"FileName", "a.txt"}}); // next common dialog: fill in, OK
 //   Automation().OnModalForm("TMyDialog", [](TCustomForm& f) {
 //     ...set values, click buttons...; f.SetModalResult(mrOk);
 //   });
@@ -33,6 +34,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/EnumInfo.h"
@@ -64,9 +66,13 @@ struct TQuestion {
 
 // A queued answer.
 struct TScriptedAnswer {
-  enum Kind : uint8_t { Result, Button, Input, Menu } Type = Result;
-  int32_t ModalResult = 0;  // Result: the button with this modal result; Input: OK or Cancel
-  std::string Text;         // Button: its caption; Input: the value; Menu: the item path ("Sub/Item")
+  enum Kind : uint8_t { Result, Button, Input, Menu, Dialog } Type = Result;
+  int32_t ModalResult = 0;  // Result: the button with this modal result; Input, Dialog: OK or Cancel
+  std::string Text;         // Button: its caption; Input: the value; Menu: the item path ("Sub/Item");
+                            // Dialog: the caption of the button to press instead of OK/Cancel
+  // Dialog: the values to fill in, by the names the dialog documents
+  // ("FileName", "FindText", "Color", ...), in order.
+  std::vector<std::pair<std::string, std::string>> Values;
   std::string Describe() const;
 };
 
@@ -98,6 +104,15 @@ public:
   // The item to click in the next popup or drop-down menu; "Sub/Item" walks
   // into sub-menus; an empty path dismisses the menu.
   void AnswerMenu(const std::string& itemPath);
+  // The next common dialog: fills in `values` and presses OK (mrOk) or
+  // Cancel (mrCancel); a dialog refuses a value name it does not know.
+  void AnswerDialog(int32_t modalResult, std::vector<std::pair<std::string, std::string>> values = {});
+  // As AnswerDialog, pressing the button captioned `button` ("Find Next",
+  // "Replace All", ...).
+  void AnswerDialogButton(const std::string& button, std::vector<std::pair<std::string, std::string>> values = {});
+  // The next answer when it is a Dialog answer (taken from the queue), for
+  // dialogs that are not modal forms; false otherwise.
+  bool TakeDialogAnswer(TScriptedAnswer& answer);
   // Runs `action` when a modal form of the class shows (once, or every time).
   void OnModalForm(const std::string& formClass, TModalFormAction action, bool everyTime = false);
 

@@ -6,8 +6,11 @@
 // answers.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +23,7 @@
 #include "platform/core/Clipboard.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Png.h"
+#include "platform/stdctrls/OpenDialog.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/Controls.h"
@@ -1012,6 +1016,50 @@ TEST_F(X11Test, QuestionsAreShownToThePersonWhoAnswersThem) {
   EXPECT_TRUE(fX->TakesInput(mainX)) << "the owner takes input again";
   ASSERT_FALSE(Automation().Questions().empty());
   EXPECT_EQ(Automation().Questions().back().Answer, "ModalResult " + std::to_string(mrYes));
+}
+
+TEST_F(X11Test, ASaveDialogInAWindowTakesTypedKeysAndReturnPressesOk) {
+  ForceScript(false);
+  ASSERT_TRUE(UserInteraction().Interactive());
+  std::string folder =
+      (std::filesystem::temp_directory_path() / ("kiv-x11-dialog-" + std::to_string(::getpid()))).string();
+  std::filesystem::create_directories(folder);
+  TForm* main = NewForm("Editor");
+  ShowAndWait(main);
+  TSaveDialog dialog(nullptr);
+  dialog.SetInitialDir(folder);
+  dialog.SetDefaultExt("txt");
+  dialog.SetOptions({ofNoChangeDir, ofOverwritePrompt});
+  dialog.SetTitle("Save the report");
+  auto started = std::chrono::steady_clock::now();
+  TTimer timer(nullptr);
+  timer.SetInterval(20);
+  bool typed = false;
+  timer.SetOnTimer([&](TObject*) {
+    // The person: types the name once the dialog has the keyboard, then Return.
+    if (typed) return;
+    TCustomForm* form = dialog.Form();
+    if (std::chrono::steady_clock::now() - started > std::chrono::seconds(5)) {
+      if (form) form->SetModalResult(mrAbort);
+      return;
+    }
+    if (form == nullptr || !form->HandleAllocated()) return;
+    uint64_t xid = fBackend->NativeWindow(form->Handle());
+    if (xid == 0 || fX->MapState(xid) != 2 || fX->FocusWindow() != xid) return;
+    typed = true;
+    fX->TypeText("report");
+    fX->Tap("Return");
+  });
+  timer.SetEnabled(true);
+  bool ok = dialog.Execute();
+  timer.SetEnabled(false);
+  std::filesystem::remove_all(folder);
+  EXPECT_TRUE(typed) << "the dialog never showed";
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(dialog.FileName(), folder + "/report.txt");
+  ASSERT_FALSE(Automation().Questions().empty());
+  EXPECT_EQ(Automation().Questions().back().FormClass, "TOpenDialogForm");
+  EXPECT_EQ(Automation().Questions().back().Caption, "Save the report");
 }
 
 }  // namespace
