@@ -249,7 +249,9 @@ void TCustomHDBGrid::SetOptions(THDBGridOptions value) {
   map(hdgTabs, {goTabs});
   map(hdgEditing, {goEditing});
   map(hdgAlwaysShowEditor, {goAlwaysShowEditor});
-  if (value.Contains(hdgColumnResize) && fColSizing == csNumCols) fColSizing = csExact;
+  // Turning column resizing on leaves the fixed number of columns.
+  if (value.Contains(hdgColumnResize) && !fOptions.Contains(hdgColumnResize) && fColSizing == csNumCols)
+    fColSizing = csExact;
   THDBGridOptions changed = (value - fOptions) + (fOptions - value);
   fOptions = value;
   TCustomGrid::SetOptions(grid);

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "grids/Kivhgrid.h"
@@ -126,23 +127,33 @@ TEST_P(HGridDb, KeysMoveBetweenFieldsAndRecords) {
     TShiftState Shift;
     int32_t Field, Id;
   };
+  // clang-format off
   const Step steps[] = {
-      {VK_DOWN, {}, 1, 1},        {VK_DOWN, {ssCtrl}, 7, 1},  // last field
-      {VK_DOWN, {}, 7, 1},                                    // stays there
-      {VK_TAB, {}, 0, 2},                                     // wraps to the next record
-      {VK_TAB, {ssShift}, 7, 1},                              // and back
-      {VK_UP, {}, 6, 1},          {VK_UP, {ssCtrl}, 0, 1},   {VK_RIGHT, {}, 0, 2},      {VK_RIGHT, {}, 0, 3},
-      {VK_LEFT, {}, 0, 2},        {VK_NEXT, {}, 7, 2},  // a page of fields, clamped to the last
-      {VK_NEXT, {}, 7, 3},                              // at the last field: the next record
-      {VK_PRIOR, {}, 0, 3},                             // a page of fields back
-      {VK_PRIOR, {}, 0, 2},                             // at the first field: the prior record
-      {VK_END, {}, 7, 2},         {VK_END, {}, 7, 30},  // last field, then last record
-      {VK_HOME, {}, 0, 30},       {VK_HOME, {}, 0, 1},  // first field, then first record
-      {VK_END, {ssCtrl}, 7, 30},  {VK_HOME, {ssCtrl}, 0, 1}, {VK_TAB, {ssShift}, 7, 1},  // nothing before the first
-                                                                                         // record
-      {VK_RIGHT, {ssCtrl}, 7, 3},                                                        // last visible record
-      {VK_LEFT, {ssCtrl}, 7, 1},                                                         // first visible record
+      {VK_DOWN, {}, 1, 1},
+      {VK_DOWN, {ssCtrl}, 7, 1},   // last field
+      {VK_DOWN, {}, 7, 1},         // stays there
+      {VK_TAB, {}, 0, 2},          // wraps to the next record
+      {VK_TAB, {ssShift}, 7, 1},   // and back
+      {VK_UP, {}, 6, 1},
+      {VK_UP, {ssCtrl}, 0, 1},
+      {VK_RIGHT, {}, 0, 2},
+      {VK_RIGHT, {}, 0, 3},
+      {VK_LEFT, {}, 0, 2},
+      {VK_NEXT, {}, 7, 2},         // a page of fields, clamped to the last
+      {VK_NEXT, {}, 7, 3},         // at the last field: the next record
+      {VK_PRIOR, {}, 0, 3},        // a page of fields back
+      {VK_PRIOR, {}, 0, 2},        // at the first field: the prior record
+      {VK_END, {}, 7, 2},          // last field,
+      {VK_END, {}, 7, 30},         // then last record
+      {VK_HOME, {}, 0, 30},        // first field,
+      {VK_HOME, {}, 0, 1},         // then first record
+      {VK_END, {ssCtrl}, 7, 30},
+      {VK_HOME, {ssCtrl}, 0, 1},
+      {VK_TAB, {ssShift}, 7, 1},   // nothing before the first record
+      {VK_RIGHT, {ssCtrl}, 7, 3},  // last visible record
+      {VK_LEFT, {ssCtrl}, 7, 1},   // first visible record
   };
+  // clang-format on
   for (const Step& s : steps) {
     SCOPED_TRACE(testing::Message() << "key " << s.Key << " to field " << s.Field << ", record " << s.Id);
     input::PressKey(s.Key, s.Shift);
@@ -389,6 +400,53 @@ TEST_P(HGridDb, PaintsIndicatorSelectionAndFixedLines) {
   EXPECT_EQ(kivtest::ControlPixel(grid, title.Left, title.Top + 3), ColorToRGB(clBtnFace));
 }
 
+// Records the row events; may move the selection on leaving.
+struct RowEvents {
+  THDBGrid* Grid = nullptr;
+  std::vector<std::string> Log;
+  int32_t Redirect = -1;
+  void Enter(TObject*) { Log.push_back("enter " + std::to_string(Grid->SelectedIndex())); }
+  void Exit(TObject*) {
+    Log.push_back("exit " + std::to_string(Grid->SelectedIndex()));
+    if (Redirect >= 0) Grid->SetSelectedIndex(std::exchange(Redirect, -1));
+  }
+};
+
+TEST_P(HGridDb, RowEventsFieldOrderAndFonts) {
+  TTable* t = Customers(3);
+  THDBGrid* grid = Grid(t);
+  RowEvents events;
+  events.Grid = grid;
+  grid->SetOnRowEnter(TNotifyEvent(&events, &RowEvents::Enter));
+  grid->SetOnRowExit(TNotifyEvent(&events, &RowEvents::Exit));
+  grid->SetSelectedField(t->FieldByName("Qty"));
+  EXPECT_EQ(events.Log, (std::vector<std::string>{"exit 0", "enter 3"}));
+  // A handler that moves the selection itself wins.
+  events.Log.clear();
+  events.Redirect = 5;
+  input::PressKey(VK_DOWN);
+  EXPECT_EQ(grid->SelectedIndex(), 5);
+  EXPECT_EQ(events.Log, (std::vector<std::string>{"exit 3", "enter 5"}));
+  // Dragging a field row re-orders the dataset's fields.
+  grid->MoveRow(1 + 1, 3 + 1);  // Name to where Qty is
+  EXPECT_EQ(t->FieldByName("Name")->Index(), 3);
+  EXPECT_EQ(grid->Fields(3), t->FieldByName("Name"));
+  // A hidden field is no row; with none visible one empty row stays.
+  t->FieldByName("City")->SetVisible(false);
+  EXPECT_EQ(grid->FieldCount(), kFields - 1);
+  for (int i = 0; i < t->FieldCount(); ++i) t->Fields(i)->SetVisible(false);
+  EXPECT_EQ(grid->FieldCount(), 0);
+  EXPECT_EQ(grid->RowCount(), 2);
+  EXPECT_EQ(grid->SelectedField(), nullptr);
+  // The title font follows the parent's font until it is set itself.
+  grid->SetParentFont(true);
+  grid->Parent()->Font()->SetSize(14);
+  EXPECT_EQ(grid->TitleFont()->Size(), 14);
+  EXPECT_TRUE(grid->ParentFont());
+  grid->TitleFont()->SetSize(9);
+  EXPECT_FALSE(grid->ParentFont());
+}
+
 // -- Without a dataset ----------------------------------------------------------------------
 
 TEST(HGrid, RecordColumnWidths) {
@@ -439,6 +497,9 @@ TEST(HGrid, PropertiesAndOptionsRoundTrip) {
   }
   EXPECT_TRUE(grid->Options().Contains(hdgColumnResize));
   EXPECT_TRUE(grid->Options().Contains(hdgWordWrap));
+  // Another option changed keeps the number of columns.
+  grid->SetOptions(grid->Options() + hdgAlwaysShowSelection);
+  EXPECT_EQ(grid->ColSizing(), csNumCols);
   grid->SetColSizing(csNumCols);
   EXPECT_FALSE(grid->Options().Contains(hdgColumnResize));
   EXPECT_FALSE(grid->TCustomGrid::Options().Contains(goColSizing));
