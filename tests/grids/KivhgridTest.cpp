@@ -400,6 +400,25 @@ TEST_P(HGridDb, PaintsIndicatorSelectionAndFixedLines) {
   EXPECT_EQ(kivtest::ControlPixel(grid, title.Left, title.Top + 3), ColorToRGB(clBtnFace));
 }
 
+TEST_P(HGridDb, ScrolledRecordsLookAsIfPaintedAfresh) {
+  TTable* t = Customers(10);
+  THDBGrid* grid = Grid(t);
+  // Record columns of one width: the buffer scrolls by moving pixels.
+  grid->SetColSizing(csExact);
+  ASSERT_EQ(grid->ColWidths(1), grid->DefaultColWidth());
+  HWND form = GetParentForm(grid)->Handle();
+  for (int step = 0; step < 6; ++step) {
+    SCOPED_TRACE(step);
+    input::PressKey(step < 4 ? VK_RIGHT : VK_LEFT);
+    input::Settle();
+    TSurface scrolled = *GetWindowSurface(form);
+    grid->Invalidate();
+    input::Settle();
+    EXPECT_TRUE(GetWindowSurface(form)->SameContent(scrolled));
+  }
+  EXPECT_EQ(Id(t), 3);
+}
+
 // Records the row events; may move the selection on leaving.
 struct RowEvents {
   THDBGrid* Grid = nullptr;
