@@ -346,8 +346,8 @@ bool UpdateWindow(HWND window);
 constexpr uint32_t SW_SCROLLCHILDREN = 0x1;  // accepted; child windows do not move
 constexpr uint32_t SW_INVALIDATE = 0x2;
 constexpr uint32_t SW_ERASE = 0x4;
-int ScrollWindowEx(HWND window, int32_t dx, int32_t dy, const TRect* scroll, const TRect* clip,
-                   TRegion* updateRegion, TRect* updateRect, uint32_t flags);
+int ScrollWindowEx(HWND window, int32_t dx, int32_t dy, const TRect* scroll, const TRect* clip, TRegion* updateRegion,
+                   TRect* updateRect, uint32_t flags);
 // Marks the window frame for repainting (after a caption or style change).
 void InvalidateFrame(HWND window);
 HDC BeginPaint(HWND window, TPaintStruct& paint);

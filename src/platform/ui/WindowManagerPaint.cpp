@@ -456,8 +456,8 @@ bool UpdateWindow(HWND window) {
 
 int64_t PaintedPixelCount() { return S().PaintedPixels; }
 
-int ScrollWindowEx(HWND window, int32_t dx, int32_t dy, const TRect* scroll, const TRect* clip,
-                   TRegion* updateRegion, TRect* updateRect, uint32_t flags) {
+int ScrollWindowEx(HWND window, int32_t dx, int32_t dy, const TRect* scroll, const TRect* clip, TRegion* updateRegion,
+                   TRect* updateRect, uint32_t flags) {
   Window* w = FindRaw(window);
   if (w == nullptr || w->MessageOnly) return ERROR_REGION;
   TRect c = ClientRectInWindow(*w);
@@ -519,7 +519,6 @@ int ScrollWindowEx(HWND window, int32_t dx, int32_t dy, const TRect* scroll, con
   if (updateRect != nullptr) *updateRect = uncovered.Empty() ? TRect{} : uncovered.Bounds();
   return uncovered.Empty() ? NULLREGION : uncovered.Kind();
 }
-
 
 TSurface* GetWindowSurface(HWND window) {
   Window* w = FindRaw(window);
