@@ -13,6 +13,8 @@ namespace kiv {
 // brings a step declares it here and names it in its row below.
 void KivdbaccStartUp();
 void KivdbaccShutDown();
+void KivhgridStartUp();
+void KivhgridShutDown();
 }  // namespace kiv
 
 namespace {
@@ -32,7 +34,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivnpedt", nullptr, nullptr},
     {"Kivffind", nullptr, nullptr},
     {"Kivnpbtn", nullptr, nullptr},
-    {"Kivhgrid", nullptr, nullptr},
+    {"Kivhgrid", &kiv::KivhgridStartUp, &kiv::KivhgridShutDown},  // registers THDBGrid for streaming
     {"Kivfnphg", nullptr, nullptr},
     {"Kivfnpds", nullptr, nullptr},
     {"Kivfnpdg", nullptr, nullptr},

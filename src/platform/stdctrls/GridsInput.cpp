@@ -48,8 +48,11 @@ void TInplaceEdit::Hide() {
   if (!fShown) return;
   fShown = false;
   bool hadFocus = HandleAllocated() && GetFocus() == Handle();
-  SetVisible(false);
+  // The focus goes back to the grid before the editor goes away: hiding a
+  // focused editor first would move the focus to the form and tell the grid
+  // it was left (CM_EXIT) on the way.
   if (hadFocus && fGrid != nullptr && fGrid->CanFocus()) fGrid->SetFocus();
+  SetVisible(false);
 }
 
 void TInplaceEdit::UpdateLoc(const TRect& loc) {

@@ -338,6 +338,19 @@ bool ValidateRect(HWND window, const TRect* rect);
 bool GetUpdateRect(HWND window, TRect& rect);
 // Paints the window (and its children) now if it has an invalid part.
 bool UpdateWindow(HWND window);
+// Moves the pixels of `scroll` (client coordinates; nullptr = the whole
+// client area), within `clip` (nullptr = no further limit), by (dx, dy).
+// What of the moved part could not be taken from visible pixels, and what
+// the move uncovered, is returned in `updateRegion` / `updateRect` (client
+// coordinates, each optional) and, with SW_INVALIDATE, added to the update
+// region (SW_ERASE: to be erased). An update region pending inside the
+// rectangle moves along with the pixels. Returns the kind of the uncovered
+// region (ERROR_REGION for a stale window).
+constexpr uint32_t SW_SCROLLCHILDREN = 0x1;  // accepted; child windows do not move
+constexpr uint32_t SW_INVALIDATE = 0x2;
+constexpr uint32_t SW_ERASE = 0x4;
+int ScrollWindowEx(HWND window, int32_t dx, int32_t dy, const TRect* scroll, const TRect* clip, TRegion* updateRegion,
+                   TRect* updateRect, uint32_t flags);
 // Marks the window frame for repainting (after a caption or style change).
 void InvalidateFrame(HWND window);
 HDC BeginPaint(HWND window, TPaintStruct& paint);

@@ -456,6 +456,70 @@ bool UpdateWindow(HWND window) {
 
 int64_t PaintedPixelCount() { return S().PaintedPixels; }
 
+int ScrollWindowEx(HWND window, int32_t dx, int32_t dy, const TRect* scroll, const TRect* clip, TRegion* updateRegion,
+                   TRect* updateRect, uint32_t flags) {
+  Window* w = FindRaw(window);
+  if (w == nullptr || w->MessageOnly) return ERROR_REGION;
+  TRect c = ClientRectInWindow(*w);
+  TRect area = Bounds(0, 0, c.Width(), c.Height());
+  if (scroll != nullptr && !IntersectRect(area, *scroll, area)) area = {};
+  if (clip != nullptr && !area.Empty() && !IntersectRect(area, *clip, area)) area = {};
+  TRegion whole(area);
+  if (dx == 0 && dy == 0) whole = TRegion();
+  // The pixels that can move: visible source pixels whose destination is
+  // visible too (visible = own pixels of the window, in client coordinates).
+  TRegion moved;
+  Window* top = TopLevelOf(w);
+  if (!area.Empty() && top != nullptr && VisibleChain(*w) && (dx != 0 || dy != 0)) {
+    EnsureSurface(*top);
+    TRect clientS = ClientInSurface(*w);
+    TRegion visible = OwnVisible(*w);
+    visible.Offset(-clientS.Left, -clientS.Top);
+    visible.Combine(visible, whole, RGN_AND);
+    // Pixels still waiting to be painted are not worth moving.
+    TRegion source;
+    source.Combine(visible, w->Update, RGN_DIFF);
+    moved = source;
+    moved.Offset(dx, dy);
+    moved.Combine(moved, visible, RGN_AND);
+    if (!moved.Empty()) {
+      // Copy through a snapshot so that overlapping rows read old pixels.
+      TSurface& s = *top->Surface;
+      TRect box = moved.Bounds();
+      TRect from = box;
+      OffsetRect(from, clientS.Left - dx, clientS.Top - dy);
+      TSurface snapshot(box.Width(), box.Height(), 0);
+      snapshot.CopyFrom(s, from, 0, 0);
+      for (const TRect& r : moved.Rects()) {
+        TRect part = r;
+        OffsetRect(part, -box.Left, -box.Top);
+        s.CopyFrom(snapshot, part, r.Left + clientS.Left, r.Top + clientS.Top);
+      }
+      TRegion present = moved;
+      present.Offset(clientS.Left, clientS.Top);
+      AddPresent(*top, present);
+    }
+  }
+  // A pending update inside the rectangle moves with the pixels.
+  TRegion pendingInside;
+  pendingInside.Combine(w->Update, whole, RGN_AND);
+  if (!pendingInside.Empty()) {
+    w->Update.Combine(w->Update, pendingInside, RGN_DIFF);
+    pendingInside.Offset(dx, dy);
+    pendingInside.Combine(pendingInside, whole, RGN_AND);
+    w->Update.Combine(w->Update, pendingInside, RGN_OR);
+  }
+  TRegion uncovered;
+  uncovered.Combine(whole, moved, RGN_DIFF);
+  if ((flags & SW_INVALIDATE) && !uncovered.Empty()) {
+    w->Update.Combine(w->Update, uncovered, RGN_OR);
+    if (flags & SW_ERASE) w->Erase = true;
+  }
+  if (updateRegion != nullptr) *updateRegion = uncovered;
+  if (updateRect != nullptr) *updateRect = uncovered.Empty() ? TRect{} : uncovered.Bounds();
+  return uncovered.Empty() ? NULLREGION : uncovered.Kind();
+}
+
 TSurface* GetWindowSurface(HWND window) {
   Window* w = FindRaw(window);
   if (w == nullptr || !w->TopLevel()) return nullptr;

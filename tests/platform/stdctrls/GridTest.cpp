@@ -545,3 +545,17 @@ TEST_F(GridTest, AGridFreedFromItsOwnEventsStopsCleanly) {
     EXPECT_EQ(form->ComponentCount(), 0) << c.What;
   }
 }
+
+TEST_F(GridTest, ClosingTheEditorKeepsTheGridEntered) {
+  TStringGrid* grid = NewGrid(5, 5, {goEditing});
+  TCounter exits;
+  grid->SetOnExit(exits.Event());
+  Press(VK_F2);
+  ASSERT_NE(grid->InplaceEditor(), nullptr);
+  ASSERT_TRUE(grid->InplaceEditor()->Visible());
+  EXPECT_EQ(GetFocus(), grid->InplaceEditor()->Handle());
+  Press(VK_RETURN);
+  EXPECT_FALSE(grid->InplaceEditor()->Visible());
+  EXPECT_EQ(GetFocus(), grid->Handle());
+  EXPECT_EQ(exits.Count, 0);
+}

@@ -392,3 +392,51 @@ TEST_F(WindowManagerTest, MaximizingAsksTheWindowWhereAndHowLarge) {
     EXPECT_EQ(r, normal) << c.name;
   }
 }
+
+TEST_F(WindowManagerTest, ScrollingPartOfAClientAreaMovesPixelsAndInvalidatesWhatItUncovers) {
+  TForm* form = NewForm();
+  form->SetClientWidth(300);
+  form->SetClientHeight(200);
+  form->Show();
+  input::Settle();
+  HWND h = form->Handle();
+  TRect outer;
+  GetWindowRect(h, outer);
+  auto pixel = [&](int32_t x, int32_t y) {
+    TPoint p = form->ClientToScreen({x, y});
+    return PixelToRGB(GetWindowSurface(h)->Pixel(p.X - outer.Left, p.Y - outer.Top));
+  };
+  HDC dc = GetDC(h);
+  {
+    TDCCanvas canvas(dc);
+    canvas.Brush()->SetColor(clRed);
+    canvas.FillRect({20, 20, 30, 30});
+    canvas.FillRect({150, 20, 160, 30});  // outside the scrolled rectangle
+  }
+  ReleaseDC(h, dc);
+  ValidateRect(h, nullptr);
+  TRect pending{5, 5, 10, 10};
+  InvalidateRect(h, &pending, false);
+  TRect area{0, 0, 100, 60};
+  TRegion uncovered;
+  TRect box;
+  int kind = ScrollWindowEx(h, 30, 0, &area, &area, &uncovered, &box, SW_INVALIDATE);
+  // The strip uncovered, and the pending part's new place (its pixels are not worth moving).
+  EXPECT_EQ(kind, COMPLEXREGION);
+  EXPECT_EQ(box, (TRect{0, 0, 40, 60}));
+  EXPECT_TRUE(uncovered.Contains(0, 59));
+  EXPECT_TRUE(uncovered.Contains(36, 6));
+  EXPECT_FALSE(uncovered.Contains(36, 20));
+  EXPECT_EQ(pixel(55, 25), ColorToRGB(clRed));   // moved
+  EXPECT_EQ(pixel(155, 25), ColorToRGB(clRed));  // untouched
+  EXPECT_NE(pixel(105, 25), ColorToRGB(clRed));  // nothing spills out of the rectangle
+  // The uncovered strip and the pending part, moved along, wait for painting.
+  TRect update;
+  ASSERT_TRUE(GetUpdateRect(h, update));
+  EXPECT_EQ(update, (TRect{0, 0, 40, 60}));
+  // Scrolling by nothing uncovers nothing; a stale window is an error.
+  ValidateRect(h, nullptr);
+  EXPECT_EQ(ScrollWindowEx(h, 0, 0, &area, nullptr, nullptr, nullptr, SW_INVALIDATE), NULLREGION);
+  EXPECT_FALSE(GetUpdateRect(h, update));
+  EXPECT_EQ(ScrollWindowEx(HWND(999999), 5, 0, nullptr, nullptr, nullptr, nullptr, 0), ERROR_REGION);
+}
