@@ -22,6 +22,31 @@ bool Translatable(const TExprNode& field, const std::vector<TColumnDesc>& column
   return field.FieldType != ftMemo && field.FieldType != ftFmtMemo;
 }
 
+// Text that every server takes as a bound value and compares to its end:
+// valid UTF-8 without NUL bytes (LIKE patterns end at a NUL; servers refuse
+// both). Other text is compared per record.
+bool SafeText(const std::string& s) {
+  size_t i = 0, n = s.size();
+  while (i < n) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c == 0) return false;
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > n) return false;
+    uint32_t cp = len == 1 ? c : c & (0x7F >> len);
+    for (size_t k = 1; k < len; ++k) {
+      auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (d & 0x3F);
+    }
+    // Overlong forms, surrogates and values past the last code point.
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
 std::string Column(const TExprNode& field, const TSqlDialect& dialect, const std::vector<TColumnDesc>& columns) {
   return dialect.QuoteIdent(columns[static_cast<size_t>(field.Column)].Name);
 }
@@ -57,6 +82,7 @@ bool CompareSql(const TExprNode& n, const TSqlDialect& dialect, const std::vecto
     op = Mirror(op);
   }
   if (constant->Op != eoConst || !Translatable(*field, columns)) return false;
+  if (constant->Value.Kind == dvText && !SafeText(constant->Value.Bytes)) return false;
   std::string column = Column(*field, dialect, columns);
   TDbValue value = constant->Value;
   std::string param = "?";
@@ -103,7 +129,7 @@ bool ConditionSql(const TExprNode& n, const TSqlDialect& dialect, const std::vec
       return true;
     case eoPrefix:
     case eoNotPrefix: {
-      if (!Translatable(*n.Left, columns)) return false;
+      if (!Translatable(*n.Left, columns) || !SafeText(n.Right->Value.Bytes)) return false;
       std::string match = dialect.PrefixMatch(Column(*n.Left, dialect, columns), n.Right->Value.Bytes, n.NoCase, binds);
       sql = n.Op == eoPrefix ? match : "(NOT " + match + ")";
       return true;

@@ -125,6 +125,9 @@ std::vector<FilterCase> FilterCases() {
       {"Name = '%'", none, "", true},
       {"Name = '''; DROP TABLE \"people.db\"; --'", none, "", true},
       {"Name = '\\*'", none, "", true},
+      // Text a server cannot take as a value is compared per record.
+      {std::string("Name = 'Smith\0x*'", 17), none, "", false},
+      {"Name = 'Sm\xff*' OR Name = 'abc'", none, "8", false},
       // Arithmetic and field-to-field comparisons run per record.
       {"Qty * 2 > 10", none, "3,5", false},
       {"Amount + Qty > 1000", none, "5", false},
