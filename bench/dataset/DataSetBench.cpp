@@ -4,6 +4,10 @@
 // the dataset reads every field of each record it stands on, as the raw side
 // reads every column of each row it steps to.
 //
+// Filtering: Filtered on with a selective expression that runs inside the
+// SQL, then First, Last and RecordCount, on the million-row table and on a
+// thousand-row one holding the same matching records.
+//
 // Peak memory: two child processes browse the whole table and a ten-row
 // table; their peak resident sizes are reported side by side.
 #include <benchmark/benchmark.h>
@@ -71,10 +75,12 @@ struct TFixture {
     };
     make("big");
     make("small");
+    make("thousand");
     sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(raw, 10000);
     Fill("big.db", kRows);
     Fill("small.db", 10);
+    Fill("thousand.db", 1000);
     // The table is built before the run: its pages are in the main file.
     sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   }
@@ -237,6 +243,49 @@ void BM_RangeCount_Raw(benchmark::State& state) {
   sqlite3_finalize(s);
 }
 
+// --- A filter pushed into the SQL: Filtered, First, Last, RecordCount ------------------
+
+// The last 1,000 ids, half of them in Lisbon: the same 500 records in the
+// million-row table and in the thousand-row one.
+std::string FilterOf(int rows) { return "Id > " + std::to_string(rows - 1000) + " AND City = 'Lisbon'"; }
+
+void BM_FilteredFirstLastCount_DataSet(benchmark::State& state) {
+  int rows = static_cast<int>(state.range(0));
+  auto* t = Fix().Table(rows == kRows ? "big" : "thousand");
+  t->Open();
+  t->SetFilter(FilterOf(rows));
+  int64_t count = 0;
+  for (auto _ : state) {
+    t->SetFiltered(true);  // and First
+    t->Last();
+    count = t->RecordCount();
+    t->SetFiltered(false);
+  }
+  if (count != 500) state.SkipWithError("wrong count");
+  delete t;
+}
+void BM_FilteredFirstLastCount_Raw(benchmark::State& state) {
+  int rows = static_cast<int>(state.range(0));
+  std::string table = rows == kRows ? "\"big.db\"" : "\"thousand.db\"";
+  std::string where = " WHERE Id > ? AND City = ?";
+  // Prepared once: the reference pays no statement compiling.
+  sqlite3_stmt* first = Prepare(std::string("SELECT ") + kCols + " FROM " + table + where + " ORDER BY Id LIMIT 1");
+  sqlite3_stmt* last = Prepare(std::string("SELECT ") + kCols + " FROM " + table + where + " ORDER BY Id DESC LIMIT 1");
+  sqlite3_stmt* count = Prepare("SELECT count(*) FROM " + table + where);
+  sqlite3_stmt* all = Prepare(std::string("SELECT ") + kCols + " FROM " + table + " ORDER BY Id LIMIT 1");
+  for (auto _ : state) {
+    for (sqlite3_stmt* s : {first, last, count}) {
+      sqlite3_bind_int(s, 1, rows - 1000);
+      sqlite3_bind_text(s, 2, "Lisbon", -1, SQLITE_STATIC);
+      StepRow(s);
+      sqlite3_reset(s);
+    }
+    StepRow(all);
+    sqlite3_reset(all);
+  }
+  for (sqlite3_stmt* s : {first, last, count, all}) sqlite3_finalize(s);
+}
+
 // --- Append 10,000 records in a transaction ------------------------------------------
 
 void RemoveAppended() {
@@ -323,6 +372,8 @@ BENCHMARK(BM_SetRangeFirst_DataSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetRangeFirst_Raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RangeCount_DataSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RangeCount_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilteredFirstLastCount_DataSet)->Arg(kRows)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FilteredFirstLastCount_Raw)->Arg(kRows)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Append10k_DataSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append10k_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory_BrowseAll)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,8 @@
 #include "platform/db/BDEDataSet.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/Engine.h"
+#include "platform/db/ExprParser.h"
 #include "platform/db/Session.h"
 
 namespace plat {
@@ -58,7 +60,7 @@ void TBDEDataSet::DestroyHandle() { fHandle.reset(); }
 void TBDEDataSet::InternalClose() {
   BindFields(false);
   if (DefaultFields()) DestroyDefaultFields();
-  fRecordFilter = 0;
+  fExprFilter = fFuncFilter = 0;
   DestroyHandle();
 }
 
@@ -159,12 +161,117 @@ bool TBDEDataSet::BiDirectional() const { return !fHandle || fHandle->BiDirectio
 
 void TBDEDataSet::UpdateRecordFilter() {
   if (!fHandle) return;
-  if (fRecordFilter) {
-    fHandle->DropFilter(fRecordFilter);
-    fRecordFilter = 0;
+  if (Filtered()) {
+    InstallFilters();
+  } else {
+    DropFilters();
   }
-  if (Filtered() && OnFilterRecord())
-    fRecordFilter = fHandle->AddFilter([this](const TCursorRow& row) { return FilterRow(row); }, 0, true);
+}
+
+int16_t TBDEDataSet::RecordFilterCallback(uintptr_t clientData, const TCursorRow* record, int32_t) {
+  return reinterpret_cast<TBDEDataSet*>(clientData)->FilterRow(*record) ? 1 : 0;
+}
+
+bool TBDEDataSet::QueryCursor() const { return fHandle->SeqNumKind() == 2; }
+
+void TBDEDataSet::InstallFilters() {
+  // Parse first: a text that does not parse leaves the installed filters.
+  std::unique_ptr<TExprParser> parser;
+  if (!Filter().empty()) parser = std::make_unique<TExprParser>(this, Filter(), FilterOptions());
+  DropFilters();
+  hDBIFilter expr = 0, func = 0;
+  try {
+    if (parser) {
+      Check(DbiAddFilter(fHandle.get(), 0, 0, false, parser->FilterData(), nullptr, expr));
+      Check(DbiActivateFilter(fHandle.get(), expr));
+    }
+    if (OnFilterRecord()) {
+      Check(DbiAddFilter(fHandle.get(), reinterpret_cast<uintptr_t>(this), 1, false, nullptr, RecordFilterCallback,
+                         func));
+      Check(DbiActivateFilter(fHandle.get(), func));
+    }
+  } catch (...) {
+    if (expr) DbiDropFilter(fHandle.get(), expr);
+    if (func) DbiDropFilter(fHandle.get(), func);
+    throw;
+  }
+  fExprFilter = expr;
+  fFuncFilter = func;
+}
+
+void TBDEDataSet::DropFilters() {
+  if (fExprFilter) DbiDropFilter(fHandle.get(), fExprFilter);
+  if (fFuncFilter) DbiDropFilter(fHandle.get(), fFuncFilter);
+  fExprFilter = fFuncFilter = 0;
+}
+
+bool TBDEDataSet::FindRecord(const std::vector<TField*>& fields, const std::vector<TDbValue>& values,
+                             TLocateOptions options, TCursorBookmark& found) {
+  // Query results number their rows among those the filters accept, so a
+  // filter added for the search would change what the bookmark names.
+  std::unique_ptr<TFilterExpr> search = QueryCursor() ? nullptr : LocateExpr(fields, values, options);
+  if (!search) return TDataSet::FindRecord(fields, values, options, found);
+  // Asked after every other filter, so it joins their SQL when they are in it.
+  hDBIFilter filter = 0;
+  Check(DbiAddFilter(fHandle.get(), 0, UINT16_MAX, false, search.get(), nullptr, filter));
+  bool hit = false;
+  try {
+    Check(DbiActivateFilter(fHandle.get(), filter));
+    fHandle->SetToBegin();
+    TCursorRow row;
+    hit = fHandle->Next(row);
+    if (hit) found = fHandle->Bookmark();
+  } catch (...) {
+    DbiDropFilter(fHandle.get(), filter);
+    CursorPosChanged();
+    throw;
+  }
+  DbiDropFilter(fHandle.get(), filter);
+  CursorPosChanged();
+  return hit;
+}
+
+bool TBDEDataSet::FindFilteredRecord(bool restart, bool goForward) {
+  CheckBrowseMode();
+  DoBeforeScroll();
+  SetFound(false);
+  UpdateCursorPos();
+  CursorPosChanged();
+  // Without Filtered the filters apply for the search only: installed on a
+  // table cursor, asked here of each row of a query result (whose row
+  // numbers must not change).
+  bool borrowed = !Filtered();
+  bool perRow = borrowed && QueryCursor();
+  std::unique_ptr<TExprParser> parser;
+  if (perRow && !Filter().empty()) parser = std::make_unique<TExprParser>(this, Filter(), FilterOptions());
+  auto accepts = [&](const TCursorRow& row) {
+    if (!perRow) return true;
+    if (parser && !parser->Expr().MatchesRow(row)) return false;
+    return !OnFilterRecord() || FilterRow(row);
+  };
+  if (borrowed && !perRow) InstallFilters();
+  bool found = false;
+  try {
+    TCursorRow row;
+    if (restart) {
+      if (goForward)
+        fHandle->SetToBegin();
+      else
+        fHandle->SetToEnd();
+    }
+    do {
+      found = goForward ? fHandle->Next(row) : fHandle->Prior(row);
+    } while (found && !accepts(row));
+  } catch (...) {
+    if (borrowed && !perRow) DropFilters();
+    throw;
+  }
+  if (borrowed && !perRow) DropFilters();
+  if (!found) return false;
+  Resync({rmExact, rmCenter});
+  SetFound(true);
+  DoAfterScroll();
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -49,14 +49,28 @@ protected:
   bool CursorBookmarkValid(const TCursorBookmark& mark) override;
   bool BiDirectional() const override;
   void UpdateRecordFilter() override;
+  bool FindFilteredRecord(bool restart, bool goForward) override;
+  // Locate and Lookup: the search runs as one more filter on the cursor, so
+  // a table finds the record inside its SQL where the fields allow.
+  bool FindRecord(const std::vector<TField*>& fields, const std::vector<TDbValue>& values, TLocateOptions options,
+                  TCursorBookmark& found) override;
   // Fills FieldDefs from the cursor's columns.
   void FieldDefsFromCursor(const TEngineCursor& cursor);
   // Which values read at Edit must still be stored when the record is posted.
   virtual TUpdateMode RecordCheck() const { return upWhereAll; }
 
 private:
+  // The engine filters of Filter (priority 0) and OnFilterRecord (priority
+  // 1) on the cursor; 0 when not installed.
+  void InstallFilters();
+  void DropFilters();
+  // Whether the cursor numbers its rows by position (a query result).
+  bool QueryCursor() const;
+  static int16_t RecordFilterCallback(uintptr_t clientData, const TCursorRow* record, int32_t phyRecNum);
+
   std::unique_ptr<TEngineCursor> fHandle;
-  int fRecordFilter = 0;
+  intptr_t fExprFilter = 0;
+  intptr_t fFuncFilter = 0;
   // The record as read when the edit began (see TEngineCursor::Modify).
   std::vector<TDbValue> fEditOriginal;
 };

@@ -74,13 +74,14 @@ void TEngineCursor::SetRange(const std::vector<TDbValue>&, bool, const std::vect
 }
 void TEngineCursor::ResetRange() {}
 
-int TEngineCursor::AddFilter(TCursorFilterFn filter, int priority, bool active) {
+int TEngineCursor::AddFilter(TCursorFilterFn filter, int priority, bool active, const TSqlCondition* sql) {
   int handle = ++fLastFilter;
-  TFilter f{handle, priority, active, std::move(filter)};
+  TFilter f{handle, priority, active, std::move(filter), sql != nullptr, sql ? *sql : TSqlCondition()};
   auto at = std::upper_bound(fFilters.begin(), fFilters.end(), priority,
                              [](int p, const TFilter& x) { return p < x.Priority; });
   fFilters.insert(at, std::move(f));
-  Refresh();
+  UpdatePushed();
+  FiltersChanged();
   return handle;
 }
 
@@ -88,7 +89,8 @@ void TEngineCursor::ActivateFilter(int handle, bool active) {
   for (auto& f : fFilters)
     if (f.Handle == handle) {
       f.Active = active;
-      Refresh();
+      UpdatePushed();
+      FiltersChanged();
       return;
     }
   throw EDBEngineError(DBIERR_INVALIDHNDL, "Invalid filter handle");
@@ -98,7 +100,8 @@ void TEngineCursor::DropFilter(int handle) {
   auto it = std::find_if(fFilters.begin(), fFilters.end(), [&](const TFilter& f) { return f.Handle == handle; });
   if (it == fFilters.end()) throw EDBEngineError(DBIERR_INVALIDHNDL, "Invalid filter handle");
   fFilters.erase(it);
-  Refresh();
+  UpdatePushed();
+  FiltersChanged();
 }
 
 bool TEngineCursor::HasActiveFilters() const {
@@ -109,6 +112,29 @@ bool TEngineCursor::Accept(const TCursorRow& row) const {
   for (auto& f : fFilters)
     if (f.Active && !f.Fn(row)) return false;
   return true;
+}
+
+bool TEngineCursor::AcceptRest(const TCursorRow& row) const {
+  for (size_t i = fRestFrom; i < fFilters.size(); ++i)
+    if (fFilters[i].Active && !fFilters[i].Fn(row)) return false;
+  return true;
+}
+
+void TEngineCursor::UpdatePushed() {
+  // Only a leading run can go into SQL: a callback asked before an
+  // expression must still see every row the expression would reject.
+  fPushed = TSqlCondition();
+  size_t i = 0;
+  for (; i < fFilters.size(); ++i) {
+    const TFilter& f = fFilters[i];
+    if (!f.Active) continue;
+    if (!f.HasSql) break;
+    fPushed.Sql += (fPushed.Sql.empty() ? "(" : " AND (") + f.Sql.Sql + ")";
+    fPushed.Binds.insert(fPushed.Binds.end(), f.Sql.Binds.begin(), f.Sql.Binds.end());
+  }
+  fRestFrom = i;
+  fHasRest = false;
+  for (; i < fFilters.size(); ++i) fHasRest = fHasRest || fFilters[i].Active;
 }
 
 // ---------------------------------------------------------------------------
@@ -346,14 +372,14 @@ public:
   }
 
   int64_t RecordCount() override {
-    if (HasActiveFilters()) return CountByScan(nullptr);
+    if (HasRestFilters()) return CountByScan(nullptr);
     if (!fHasRange) return CountPieces({TPiece()});
     return CountPieces(IntervalPieces({}, fLow, fLowIncl, fHigh, fHighIncl));
   }
 
   int64_t SeqNo() override {
     if (fPos != posOn) return 0;
-    if (HasActiveFilters()) {
+    if (HasRestFilters()) {
       TCursorRow here;
       if (!ReadRow(fRowId, here)) return 0;
       return CountByScan(&here) + 1;
@@ -535,6 +561,13 @@ public:
   }
   bool HasRange() const override { return fHasRange; }
 
+  void FiltersChanged() override {
+    // The statements carry the pushed conditions: make them anew.
+    fFetchSql.clear();
+    ReleaseSlots();
+    Refresh();
+  }
+
   bool ReadRow(int64_t rowId, TCursorRow& row) {
     for (auto& r : fWin)
       if (r.RowId == rowId) {
@@ -616,8 +649,19 @@ private:
           break;
         }
     TrimWindow();
+    if (!InRange(row) || !Accept(row)) {
+      // Outside the view now: it stays current (read by its row id) until
+      // the next move, which goes on from its place in the order.
+      fWin.clear();
+      fWinAtStart = fWinAtEnd = false;
+      fKey = KeyOf(row);
+      fRowId = row.RowId;
+      fPos = posOn;
+      fWinPos = -1;
+      return;
+    }
     TCursorRow tmp;
-    if (fWin.empty() || !InRange(row) || !Accept(row)) {
+    if (fWin.empty()) {
       fWin.clear();
       fWin.push_back(row);
       fWinAtStart = fWinAtEnd = false;
@@ -1007,6 +1051,7 @@ private:
       case ckIsNull: add(c + " IS NULL"); break;
       case ckNotNull: add(c + " IS NOT NULL"); break;
     }
+    if (!PushedCondition().Sql.empty()) add(PushedCondition().Sql);
     return w;
   }
 
@@ -1019,6 +1064,7 @@ private:
       s.Bind(++n, p.A);
       s.Bind(++n, p.B);
     }
+    for (auto& v : PushedCondition().Binds) s.Bind(++n, v);
     return n;
   }
 
@@ -1045,8 +1091,11 @@ private:
       uint64_t shape = ShapeOf(p, backward);
       TSlot& slot = c.fSlots[shape];
       if (!slot.Busy) {
-        if (!slot.Stmt) {
-          slot.Sql = c.FetchSql(p, backward);
+        // A slot kept from before the filters changed holds another statement.
+        const std::string& sql = c.FetchSql(p, backward);
+        if (!slot.Stmt || slot.Sql != sql) {
+          if (slot.Stmt) c.fDatabase.GiveBack(slot.Sql, std::move(slot.Stmt));
+          slot.Sql = sql;
           slot.Stmt = c.fDatabase.Take(slot.Sql);
         }
         slot.Busy = true;
@@ -1080,10 +1129,17 @@ private:
            (backward ? 1u : 0u);
   }
 
+  // A slot still running (a filter changed the cursor from inside a read)
+  // stays with its reader and is renewed when next used.
   void ReleaseSlots() {
-    for (auto& [shape, slot] : fSlots)
-      if (!slot.Busy && slot.Stmt) fDatabase.GiveBack(slot.Sql, std::move(slot.Stmt));
-    fSlots.clear();
+    for (auto it = fSlots.begin(); it != fSlots.end();) {
+      if (it->second.Busy) {
+        ++it;
+        continue;
+      }
+      if (it->second.Stmt) fDatabase.GiveBack(it->second.Sql, std::move(it->second.Stmt));
+      it = fSlots.erase(it);
+    }
   }
 
   // The SELECT of a piece shape, built once per shape.
@@ -1110,7 +1166,7 @@ private:
     const auto& farEnd = backward ? fLow : fHigh;
     bool farIncl = backward ? fLowIncl : fHighIncl;
     bool checkEnd = fHasRange && !farEnd.empty();
-    bool filtered = HasActiveFilters();
+    bool filtered = HasRestFilters();
     for (auto& p : pieces) {
       TFetchUse use(*this, p, backward);
       auto& stmt = use.Stmt();
@@ -1133,7 +1189,7 @@ private:
             }
           }
           last = row;
-          if (filtered && !Accept(row)) continue;
+          if (filtered && !AcceptRest(row)) continue;
           rows.push_back(std::move(row));
           if (rows.size() >= limit) {
             stop = true;

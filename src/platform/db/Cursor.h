@@ -14,7 +14,13 @@
 // as on ten; only counting rows (RecordCount, SeqNo) reads the range.
 //
 // Filters installed on a cursor (AddFilter) are asked for every fetched row;
-// rejected rows are skipped as if they were not there.
+// rejected rows are skipped as if they were not there. A filter may also
+// come with an SQL condition that selects exactly the rows it accepts: a
+// table cursor then adds the conditions of the leading filters (in priority
+// order, up to the first without one) to every statement it runs, so
+// filtered navigation and counting keep the keyset cost, and asks the other
+// filters per row. Rows read by row id (bookmarks, written rows) are asked
+// of every filter.
 //
 // Rows read through a cursor are cached in its window until something moves
 // outside it or Refresh drops it; changes made by other cursors (or other
@@ -62,6 +68,13 @@ struct TCursorBookmark {
 
 // A record filter: returns whether the row belongs to the view.
 using TCursorFilterFn = std::function<bool(const TCursorRow& row)>;
+
+// A condition in the SQL of the cursor's connection, with one '?' per value
+// of `Binds`, in order.
+struct TSqlCondition {
+  std::string Sql;
+  std::vector<TDbValue> Binds;
+};
 
 // Search conditions of SeekKey (the classic keySEARCHEQ ... keySEARCHGEQ).
 enum TKeySearch : uint8_t { ksEqual, ksGreater, ksGreaterEqual };
@@ -136,13 +149,22 @@ public:
   virtual bool HasRange() const { return false; }
 
   // Filters, asked in priority order (lower first). Returns a handle.
-  int AddFilter(TCursorFilterFn filter, int priority, bool active);
+  // `sql`, when given, selects the same rows as `filter`.
+  int AddFilter(TCursorFilterFn filter, int priority, bool active, const TSqlCondition* sql = nullptr);
   void ActivateFilter(int handle, bool active);
   void DropFilter(int handle);
   bool HasActiveFilters() const;
 
 protected:
+  // Whether every active filter accepts the row.
   bool Accept(const TCursorRow& row) const;
+  // The SQL conditions of the leading active filters that have one, joined
+  // with AND ("" when none); AcceptRest asks the filters after them.
+  const TSqlCondition& PushedCondition() const { return fPushed; }
+  bool HasRestFilters() const { return fHasRest; }
+  bool AcceptRest(const TCursorRow& row) const;
+  // Called after the filters changed; the default drops cached rows.
+  virtual void FiltersChanged() { Refresh(); }
   [[noreturn]] void NotSupported(const std::string& what) const;
 
   TEngineDatabase& fDatabase;
@@ -154,9 +176,16 @@ private:
     int Priority;
     bool Active;
     TCursorFilterFn Fn;
+    bool HasSql;
+    TSqlCondition Sql;
   };
+  void UpdatePushed();
+
   std::vector<TFilter> fFilters;
   int fLastFilter = 0;
+  TSqlCondition fPushed;
+  size_t fRestFrom = 0;   // index of the first filter not pushed into SQL
+  bool fHasRest = false;  // an active filter from there on
 };
 
 // A connection as the engine sees it: the driver's connection, the cursors

@@ -16,7 +16,9 @@ namespace plat {
 KIV_BEGIN_CLASS(TDataSet)
   b.Prop("Active", &TDataSet::Active, &TDataSet::SetActive).Default(false);
   b.Prop("AutoCalcFields", &TDataSet::AutoCalcFields, &TDataSet::SetAutoCalcFields).Default(true);
+  b.Prop("Filter", &TDataSet::Filter, &TDataSet::SetFilter);
   b.Prop("Filtered", &TDataSet::Filtered, &TDataSet::SetFiltered).Default(false);
+  b.Prop("FilterOptions", &TDataSet::FilterOptions, &TDataSet::SetFilterOptions).Default(TFilterOptions{});
   b.Prop("BeforeOpen", &TDataSet::BeforeOpen, &TDataSet::SetBeforeOpen);
   b.Prop("AfterOpen", &TDataSet::AfterOpen, &TDataSet::SetAfterOpen);
   b.Prop("BeforeClose", &TDataSet::BeforeClose, &TDataSet::SetBeforeClose);
@@ -204,47 +206,6 @@ TDataSetState TDataSet::SetTempState(TDataSetState value) {
 }
 
 void TDataSet::RestoreState(TDataSetState value) { fState = value; }
-
-void TDataSet::SetFiltered(bool value) {
-  if (fFiltered == value) return;
-  fFiltered = value;
-  if (Active()) {
-    CheckBrowseMode();
-    UpdateRecordFilter();
-    First();
-  }
-}
-
-void TDataSet::SetOnFilterRecord(TFilterRecordEvent v) {
-  fOnFilterRecord = v;
-  if (Active() && fFiltered) {
-    CheckBrowseMode();
-    UpdateRecordFilter();
-    First();
-  }
-}
-
-bool TDataSet::FilterRow(const TCursorRow& row) {
-  if (!fOnFilterRecord) return true;
-  fFilterBuffer.Values = row.Values;
-  fFilterBuffer.Calc.assign(static_cast<size_t>(fCalcCount), TDbValue());
-  fFilterBuffer.Bookmark.RowId = row.RowId;
-  TDataSetState saved = SetTempState(dsFilter);
-  bool accept = true;
-  try {
-    if (fCalcCount > 0) {
-      TDataSetState inner = SetTempState(dsFilter);
-      CalculateFields(fFilterBuffer);
-      RestoreState(inner);
-    }
-    fOnFilterRecord(this, accept);
-  } catch (...) {
-    RestoreState(saved);
-    throw;
-  }
-  RestoreState(saved);
-  return accept;
-}
 
 // --- the record buffers --------------------------------------------------
 

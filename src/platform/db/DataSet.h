@@ -38,6 +38,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,12 @@ public:
   void SetAutoCalcFields(bool value) { fAutoCalcFields = value; }
   bool Filtered() const { return fFiltered; }
   void SetFiltered(bool value);
+  // The filter expression (ExprParser.h) and its options; while filtered, a
+  // text that does not parse raises and leaves the old filter in place.
+  const std::string& Filter() const { return fFilterText; }
+  void SetFilter(const std::string& value);
+  TFilterOptions FilterOptions() const { return fFilterOptions; }
+  void SetFilterOptions(TFilterOptions value);
 
   // Navigation.
   void First();
@@ -119,6 +126,13 @@ public:
   void Prior() { MoveBy(-1); }
   // Moves up to `distance` records; returns how far it moved (negative backwards).
   int32_t MoveBy(int32_t distance);
+  // Move to the records Filter and OnFilterRecord accept, also while not
+  // Filtered; false (and the position kept) when there is none.
+  bool FindFirst() { return FindFilteredRecord(true, true); }
+  bool FindLast() { return FindFilteredRecord(true, false); }
+  bool FindNext() { return FindFilteredRecord(false, true); }
+  bool FindPrior() { return FindFilteredRecord(false, false); }
+  bool Found() const { return fFound; }
 
   // Editing.
   void Insert();
@@ -265,8 +279,13 @@ protected:
   // from its start (subclasses search by index or SQL).
   virtual bool FindRecord(const std::vector<TField*>& fields, const std::vector<TDbValue>& values,
                           TLocateOptions options, TCursorBookmark& found);
-  // Installs or removes the record filter of OnFilterRecord on the cursor.
+  // Installs or removes the filters of Filter and OnFilterRecord as
+  // Filtered says; a text that does not parse raises before anything changes.
   virtual void UpdateRecordFilter() {}
+  // FindFirst ... FindPrior: from the first or last record (`restart`) or on
+  // from the current one; the default (no cursor filters) finds nothing.
+  virtual bool FindFilteredRecord(bool restart, bool goForward);
+  void SetFound(bool value) { fFound = value; }
 
   // --- hooks with the classic names -------------------------------------------
   virtual void DoBeforeOpen() { CallEvent(fBeforeOpen); }
@@ -316,6 +335,9 @@ protected:
   // Runs an operation through an error event (OnPostError, ...).
   void CheckOperation(void (TDataSet::*operation)(), const TDataSetErrorEvent& errorEvent);
   void UpdateBufferCount();
+  // Installs the changed filters and goes to the first record; on failure
+  // `undo` restores the settings.
+  void ReinstallFilters(const std::function<void()>& undo);
   // Raises "Field 'X' must have a value" for the first empty required field.
   void CheckRequiredFields();
 
@@ -356,6 +378,9 @@ private:
   bool fDefaultFields = false;
   bool fAutoCalcFields = true;
   bool fFiltered = false;
+  bool fFound = false;
+  std::string fFilterText;
+  TFilterOptions fFilterOptions;
   bool fStreamedActive = false;
   bool fInternalOpenComplete = false;
   std::unique_ptr<TFields> fFields;

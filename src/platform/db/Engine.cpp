@@ -187,13 +187,18 @@ DBIResult DbiAddFilter(hDBICur cursor, uintptr_t clientData, uint16_t priority, 
   if (cursor == nullptr) return Fail(DBIERR_INVALIDHNDL, "Invalid cursor handle");
   if (expr == nullptr && callback == nullptr) return Fail(DBIERR_INVALIDPARAM, "A filter needs an expression or a callback");
   return Guarded([&] {
+    // The engine keeps its own copy: the caller frees its parser afterwards.
+    std::shared_ptr<const TCANExpr> own(expr ? expr->Clone() : nullptr);
+    TSqlCondition sql;
+    bool pushable =
+        own && !callback && own->SqlCondition(cursor->Database().Connection().Dialect(), cursor->Columns(), sql);
     filter = cursor->AddFilter(
-        [cursor, clientData, expr, callback](const TCursorRow& row) {
-          if (expr && !expr->Matches(cursor, row)) return false;
+        [cursor, clientData, own, callback](const TCursorRow& row) {
+          if (own && !own->Matches(cursor, row)) return false;
           if (callback && callback(clientData, &row, static_cast<int32_t>(row.RowId)) == 0) return false;
           return true;
         },
-        priority, false);
+        priority, false, pushable ? &sql : nullptr);
   });
 }
 

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/Cursor.h"
 #include "platform/db/DBErrors.h"
@@ -106,10 +108,21 @@ struct CLIENTInfo {
 // and its physical record number, and returns non-zero to keep the record.
 using pfGENFilter = int16_t (*)(uintptr_t clientData, const TCursorRow* record, int32_t phyRecNum);
 // A compiled filter expression (made by the filter expression parser).
+// DbiAddFilter keeps a copy (Clone), so the caller may free its own at once.
 class TCANExpr {
 public:
   virtual ~TCANExpr() = default;
   virtual bool Matches(hDBICur cursor, const TCursorRow& record) const = 0;
+  virtual std::unique_ptr<TCANExpr> Clone() const = 0;
+  // The expression as an SQL condition on the table's `columns`, when SQL can
+  // express all of it; false leaves the filter to Matches.
+  virtual bool SqlCondition(const TSqlDialect& dialect, const std::vector<TColumnDesc>& columns,
+                            TSqlCondition& condition) const {
+    (void)dialect;
+    (void)columns;
+    (void)condition;
+    return false;
+  }
 };
 
 // Makes pending changes of the cursor's table durable.
@@ -127,7 +140,9 @@ DBIResult DbiGetSysInfo(SYSInfo& info);
 DBIResult DbiGetClientInfo(CLIENTInfo& info);
 DBIResult DbiGetNetUserName(std::string& userName);
 // Filters on a cursor: an expression, a callback, or both; lower
-// priorities are asked first. The new filter starts inactive.
+// priorities are asked first. The new filter starts inactive. The engine
+// keeps its own copy of the expression; on a table cursor an expression SQL
+// can express runs inside the cursor's statements (see TEngineCursor).
 DBIResult DbiAddFilter(hDBICur cursor, uintptr_t clientData, uint16_t priority, bool canAbort, const TCANExpr* expr,
                        pfGENFilter callback, hDBIFilter& filter);
 DBIResult DbiActivateFilter(hDBICur cursor, hDBIFilter filter);

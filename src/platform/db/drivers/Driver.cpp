@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/core/Text.h"
 #include "platform/db/DBErrors.h"
 
 namespace plat {
@@ -100,6 +101,25 @@ const TIndexDesc* TTableDesc::FindIndex(const std::string& name) const {
   for (auto& ix : Indexes)
     if (SameText(ix.Name, name)) return &ix;
   return nullptr;
+}
+
+std::string LikeLiteral(const std::string& text) {
+  std::string r;
+  r.reserve(text.size() + 4);
+  for (char c : text) {
+    if (c == '\\' || c == '%' || c == '_') r += '\\';
+    r += c;
+  }
+  return r;
+}
+
+std::string TSqlDialect::PrefixMatch(const std::string& expr, const std::string& prefix, bool noCase,
+                                     std::vector<TDbValue>& binds) const {
+  // The prefix is folded here rather than in SQL, so that only ASCII letters
+  // fold, as in CompareDbValues.
+  std::string p = noCase ? LowerCase(prefix) : prefix;
+  binds.push_back(TDbValue::Text(LikeLiteral(p) + "%"));
+  return (noCase ? NoCase(expr) : expr) + " LIKE ? ESCAPE '\\'";
 }
 
 std::string TSqlDialect::QuoteIdent(const std::string& name) const {

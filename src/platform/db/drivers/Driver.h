@@ -103,6 +103,10 @@ struct TTableDesc {
   const TIndexDesc* FindIndex(const std::string& name) const;  // case-insensitive
 };
 
+// `text` as a LIKE pattern that matches it literally, with '\\' escaping
+// the wildcards % and _ and itself (use ESCAPE '\\').
+std::string LikeLiteral(const std::string& text);
+
 // The SQL spelling a connection understands.
 class TSqlDialect {
 public:
@@ -120,6 +124,11 @@ public:
   }
   // Appended to a SELECT to limit its rows.
   virtual std::string Limit(int64_t count) const { return " LIMIT " + std::to_string(count); }
+  // True when the text `expr` begins with `prefix` (with ASCII letters folded
+  // when `noCase`); the values of its '?' parameters are appended to `binds`.
+  // The default is LIKE with the wildcards of the prefix escaped.
+  virtual std::string PrefixMatch(const std::string& expr, const std::string& prefix, bool noCase,
+                                  std::vector<TDbValue>& binds) const;
   // True when `lhs` equals `rhs`, two NULLs counting as equal.
   virtual std::string NotDistinct(const std::string& lhs, const std::string& rhs) const {
     return lhs + " IS NOT DISTINCT FROM " + rhs;

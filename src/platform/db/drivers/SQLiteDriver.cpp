@@ -87,6 +87,16 @@ class TSqliteDialect final : public TSqlDialect {
 public:
   std::string RowIdColumn() const override { return "\"$rowid\""; }
   std::string NoCase(const std::string& expr) const override { return expr + " COLLATE NOCASE"; }
+  // LIKE folds ASCII case here; a case-sensitive prefix also compares the
+  // leading characters exactly.
+  std::string PrefixMatch(const std::string& expr, const std::string& prefix, bool noCase,
+                          std::vector<TDbValue>& binds) const override {
+    binds.push_back(TDbValue::Text(LikeLiteral(prefix) + "%"));
+    if (noCase) return expr + " LIKE ? ESCAPE '\\'";
+    binds.push_back(TDbValue::Integer(Utf8Length(prefix)));
+    binds.push_back(TDbValue::Text(prefix));
+    return "(" + expr + " LIKE ? ESCAPE '\\' AND substr(" + expr + ", 1, ?) = ?)";
+  }
 };
 
 class TSqliteStatement final : public TDbStatement {
