@@ -236,7 +236,7 @@ void TColumn::SetFieldName(const std::string& value) {
 int32_t TColumn::Width() const {
   if (fWidth >= 0) return fWidth;
   TCustomDBGrid* grid = Grid();
-  return grid ? grid->DefaultColumnWidth(Field()) : 64;
+  return grid ? grid->DefaultColumnWidth(Field(), fTitle->Caption()) : 64;
 }
 
 void TColumn::SetWidth(int32_t value) {
@@ -597,13 +597,13 @@ void TCustomDBGrid::SetSelectedField(TField* value) {
     }
 }
 
-int32_t TCustomDBGrid::DefaultColumnWidth(TField* field) const {
+int32_t TCustomDBGrid::DefaultColumnWidth(TField* field, const std::string& caption) const {
   if (field == nullptr) return DefaultColWidth();
   TCanvas* canvas = Canvas();
   canvas->Font()->Assign(Font());
   int32_t width = field->DisplayWidth() * canvas->TextWidth("0") + 4;
   canvas->Font()->Assign(fTitleFont.get());
-  int32_t title = canvas->TextWidth(field->DisplayLabel()) + 4;
+  int32_t title = canvas->TextWidth(caption) + 6;
   return std::max(width, title);
 }
 

@@ -315,7 +315,8 @@ private:
   void DrawIndicator(const TRect& rect, int32_t dataRow);
   void DrawTitle(const TRect& rect, TColumn* column);
   void TitleFontChanged(TObject*);
-  int32_t DefaultColumnWidth(TField* field) const;
+  // Wide enough for the field's display width and the title's caption.
+  int32_t DefaultColumnWidth(TField* field, const std::string& caption) const;
   int32_t DataRowsOnScreen() const;
 
   std::unique_ptr<TGridDataLink> fDataLink;

@@ -123,6 +123,18 @@ TEST_P(DBGridTest, TheWindowOfRowsFollowsTheDatasetThroughKeysClicksAndTheWheel)
   input::Settle();
   EXPECT_EQ(grid->Row(), page);
   EXPECT_EQ(Shown(grid), Range(101 - page, 100));
+
+  // The vertical bar moves the dataset, not the grid's rows.
+  struct Bar {
+    uint16_t Code;
+    int Id;
+  };
+  const Bar bar[] = {{SB_TOP, 1}, {SB_LINEDOWN, 2}, {SB_PAGEDOWN, 2 + page}, {SB_BOTTOM, 100}, {SB_LINEUP, 99}};
+  for (const Bar& b : bar) {
+    SendMessage(grid->Handle(), WM_VSCROLL, b.Code, 0);
+    EXPECT_EQ(Current(people), std::to_string(b.Id)) << "scroll code " << b.Code;
+    EXPECT_EQ(grid->TopRow(), 1);
+  }
 }
 
 TEST_P(DBGridTest, TypingIntoACellEditsTheRecordAndMovingOnStoresIt) {
