@@ -106,11 +106,12 @@ void TNavButton::MouseUp(TMouseButton button, TShiftState shift, int32_t x, int3
 void TNavButton::TimerExpired(TObject*) {
   fRepeatTimer->SetInterval(TDBNavigator::RepeatPause);
   if (State() != bsDown || !MouseCapture()) return;
+  TObjectGuard guard(this);
   try {
     Click();
   } catch (...) {
     // A failing move stops the repeat before it is reported.
-    if (fRepeatTimer != nullptr) fRepeatTimer->SetEnabled(false);
+    if (!guard.Destroyed() && fRepeatTimer != nullptr) fRepeatTimer->SetEnabled(false);
     throw;
   }
 }
