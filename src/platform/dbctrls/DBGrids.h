@@ -314,6 +314,8 @@ private:
   bool CanModifyData() const;
   void DrawIndicator(const TRect& rect, int32_t dataRow);
   void DrawTitle(const TRect& rect, TColumn* column);
+  // The button of an ellipsis column in the current cell; empty when none.
+  TRect EditButtonRect() const;
   void TitleFontChanged(TObject*);
   // Wide enough for the field's display width and the title's caption.
   int32_t DefaultColumnWidth(TField* field, const std::string& caption) const;

@@ -39,6 +39,12 @@ void TDBGridInplaceEdit::KeyDown(uint16_t& key, TShiftState shift) {
   TInplaceEdit::KeyDown(key, shift);
 }
 
+void TDBGridInplaceEdit::SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) {
+  auto* grid = ObjectCast<TCustomDBGrid>(Grid());
+  if (grid != nullptr && !grid->EditButtonRect().Empty()) width = std::max(0, width - kEditButtonWidth);
+  TInplaceEdit::SetBounds(left, top, width, height);
+}
+
 void TDBGridInplaceEdit::KeyPress(char32_t& key) {
   auto* grid = ObjectCast<TCustomDBGrid>(Grid());
   if (grid != nullptr && key != U'\r' && IsChangingKey(key) && !grid->CanEditModify()) {
@@ -296,6 +302,16 @@ void TCustomDBGrid::MouseDown(TMouseButton button, TShiftState shift, int32_t x,
   TGridCoord cell = MouseCoord(x, y);
   fPressed = cell;
   fColumnMoved = false;
+  TRect editButton = EditButtonRect();
+  if (button == mbLeft && !editButton.Empty() && x >= editButton.Left && x < editButton.Right && y >= editButton.Top &&
+      y < editButton.Bottom) {
+    // The button of the current cell: the column's own edit action.
+    if (CanFocus() && !Focused()) SetFocus();
+    if (guard.Destroyed()) return;
+    fPressed = {-1, -1};
+    EditButtonClick();
+    return;
+  }
   if (button == mbLeft && fDataLink->Active() && !Sizing(x, y) && cell.Y >= TitleOffset() && cell.Y >= 0) {
     TDataSet* ds = LinkedDataSet();
     if (!shift.Contains(ssDouble) && cell.X >= 0 && cell.X < IndicatorOffset()) {

@@ -75,6 +75,30 @@ void TCustomDBGrid::DrawCell(int32_t col, int32_t row, TRect rect, TGridDrawStat
   if (DefaultDrawing()) DefaultDrawColumnCell(rect, col - IndicatorOffset(), column, state);
   DrawColumnCell(rect, col - IndicatorOffset(), column, state);
   if (guard.Destroyed()) return;
+  if (row == Row() && col == Col()) {
+    TRect button = EditButtonRect();
+    if (!button.Empty()) {
+      // A raised button with three dots.
+      canvas.Brush()->SetStyle(bsSolid);
+      canvas.Brush()->SetColor(clBtnFace);
+      canvas.FillRect(button);
+      TRect edge = button;
+      canvas.DrawEdge(edge, EDGE_RAISED, BF_RECT);
+      canvas.Brush()->SetColor(clBtnText);
+      int32_t cx = (button.Left + button.Right) / 2, cy = (button.Top + button.Bottom) / 2;
+      for (int32_t dx : {-4, 0, 4}) canvas.FillRect({cx + dx - 1, cy, cx + dx + 1, cy + 2});
+    }
+  }
+}
+
+TRect TCustomDBGrid::EditButtonRect() const {
+  TColumn* column = ColumnAt(Col());
+  if (column == nullptr || column->ButtonStyle() != cbsEllipsis || !fDataLink->Active() ||
+      !fOptions.Contains(dgEditing) || fOptions.Contains(dgRowSelect))
+    return {};
+  TRect cell = CellRect(Col(), Row());
+  if (cell.Width() <= kEditButtonWidth) return {};
+  return {cell.Right - kEditButtonWidth, cell.Top, cell.Right, cell.Bottom};
 }
 
 void TCustomDBGrid::DefaultDrawColumnCell(const TRect& rect, int32_t dataCol, TColumn* column, TGridDrawState state) {

@@ -7,6 +7,9 @@
 
 namespace plat {
 
+// Width of the button a column with cbsEllipsis shows in its current cell.
+constexpr int32_t kEditButtonWidth = 16;
+
 // Passes the data source's notifications to its grid.
 class TGridDataLink : public TDataLink {
   KIV_CLASS(TGridDataLink, TDataLink)
@@ -35,6 +38,8 @@ class TDBGridInplaceEdit : public TInplaceEdit {
   KIV_CLASS(TDBGridInplaceEdit, TInplaceEdit)
 public:
   explicit TDBGridInplaceEdit(TComponent* owner) : TInplaceEdit(owner) {}
+  // Leaves room at the cell's right for the button of an ellipsis column.
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
 
 protected:
   void KeyDown(uint16_t& key, TShiftState shift) override;

@@ -28,6 +28,12 @@ struct TPaintProbe {
   }
 };
 
+struct TCounter {
+  int Count = 0;
+  void Notify(TObject*) { ++Count; }
+  TNotifyEvent Event() { return TNotifyEvent(this, &TCounter::Notify); }
+};
+
 struct TClickProbe {
   std::vector<std::string> Titles, Cells;
   int ColEnters = 0;
@@ -310,6 +316,24 @@ TEST_P(DBGridTest, DefinedColumnsAreMovedSizedAndClickedWithTheMouse) {
   input::Drag(input::ScreenPoint(grid, r.Right, title.Y), input::ScreenPoint(grid, r.Right + 30, title.Y));
   input::Settle();
   EXPECT_EQ(grid->Columns()->Items(1)->Width(), 110);
+
+  // A column with an ellipsis button reports clicks on it and Ctrl+Enter;
+  // the editor leaves the button free.
+  TCounter buttons;
+  grid->SetOnEditButtonClick(buttons.Event());
+  grid->Columns()->Items(1)->SetButtonStyle(cbsEllipsis);
+  grid->SetSelectedIndex(1);
+  input::Settle();
+  TRect current = grid->CellRect(grid->Col(), grid->Row());
+  Click(grid, current.Right - 5, current.Top + 5);
+  EXPECT_EQ(buttons.Count, 1);
+  EXPECT_EQ(Current(people), "2");
+  Press(VK_F2);
+  ASSERT_TRUE(grid->InplaceEditor()->Visible());
+  EXPECT_EQ(grid->InplaceEditor()->Width(), current.Width() - 16);
+  Press(VK_RETURN, {ssCtrl});
+  EXPECT_EQ(buttons.Count, 2);
+  Press(VK_ESCAPE);
 
   // A read-only column beeps at a key and keeps its value.
   grid->SetSelectedIndex(0);
