@@ -25,10 +25,10 @@ void DbCtrlsTest::SetUp() {
   MakeTable("cats", {"Id:Integer", "Title:String:20"}, {":Id:P"});
   Exec(
       "INSERT INTO \"items.db\" (Id, Name, Qty, Done, Flag, Kind, Notes, CatId) VALUES "
-      "(1, 'Apple', 5, 1, 'Y', 'fresh', 'first note', 10)");
+      "(1, 'Apple', 5, TRUE, 'Y', 'fresh', 'first note', 10)");
   Exec(
       "INSERT INTO \"items.db\" (Id, Name, Qty, Done, Flag, Kind, Notes, CatId) VALUES "
-      "(2, 'Pear', 7, 0, 'N', 'dried', 'second', 20)");
+      "(2, 'Pear', 7, FALSE, 'N', 'dried', 'second', 20)");
   for (auto [id, title] : {std::pair{10, "Fruit"}, {20, "Nuts"}, {30, "Veg"}})
     Exec("INSERT INTO \"cats.db\" (Id, Title) VALUES (" + std::to_string(id) + ", '" + title + "')");
   fItems = NewTable("items");
