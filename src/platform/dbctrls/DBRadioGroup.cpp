@@ -29,9 +29,25 @@ TDBRadioGroup::TDBRadioGroup(TComponent* owner)
       fValues(std::make_unique<TStringList>()) {
   dbctrls::WireLink(*fDataLink, this, TNotifyEvent(this, &TDBRadioGroup::DataChange), {},
                     TNotifyEvent(this, &TDBRadioGroup::UpdateData));
+  // New captions or values select the field's item again.
+  if (auto* items = dynamic_cast<TStringList*>(Items())) {
+    fItemsChange = items->OnChange();
+    items->SetOnChange(TNotifyEvent(this, &TDBRadioGroup::ListChanged));
+  }
+  fValues->SetOnChange(TNotifyEvent(this, &TDBRadioGroup::ListChanged));
 }
 
-TDBRadioGroup::~TDBRadioGroup() { dbctrls::UnwireLink(*fDataLink); }
+TDBRadioGroup::~TDBRadioGroup() {
+  if (auto* items = dynamic_cast<TStringList*>(Items())) items->SetOnChange(fItemsChange);
+  fValues->SetOnChange({});
+  dbctrls::UnwireLink(*fDataLink);
+}
+
+void TDBRadioGroup::ListChanged(TObject* sender) {
+  TObjectGuard guard(this);
+  if (sender == Items() && fItemsChange) fItemsChange(sender);
+  if (!guard.Destroyed()) DataChange(this);
+}
 
 void TDBRadioGroup::SetDataSource(TDataSource* value) { dbctrls::SetLinkSource(*fDataLink, this, value); }
 

@@ -45,10 +45,12 @@ protected:
 private:
   std::string ButtonValue(int32_t index) const;
   void DataChange(TObject* sender);
+  void ListChanged(TObject* sender);
   void UpdateData(TObject* sender);
 
   std::unique_ptr<TFieldDataLink> fDataLink;
   std::unique_ptr<TStringList> fValues;
+  TNotifyEvent fItemsChange;  // the group's own handler of its captions
   std::string fValue;
   bool fInSetValue = false;
 };

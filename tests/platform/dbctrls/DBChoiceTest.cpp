@@ -12,7 +12,9 @@
 #include "platform/db/Fields.h"
 #include "platform/dbctrls/DBCtrls.h"
 #include "platform/gfx/Bitmap.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/WindowManager.h"
+#include "support/UiTestSupport.h"
 
 using namespace plat;
 using namespace dbctrltest;
@@ -65,9 +67,10 @@ TEST_P(DBChoiceTest, CheckBoxShowsItsValueListsAndStoresTheFirstValue) {
 
 TEST_P(DBChoiceTest, RadioGroupSelectsByValueAndStoresTheChosenValue) {
   auto* kind = Bound<TDBRadioGroup>("Kind", 10, 10, 150, 100);
-  kind->Items()->SetText("Fresh\nDried\nFrozen");
   kind->Values()->SetText("fresh\ndried\n");
   fItems->Open();
+  // Captions given after the field was shown select its item.
+  kind->Items()->SetText("Fresh\nDried\nFrozen");
   EXPECT_EQ(kind->ItemIndex(), 0);
   fItems->Next();
   EXPECT_EQ(kind->ItemIndex(), 1);
@@ -212,8 +215,17 @@ TEST_P(DBChoiceTest, ImageTakesPicturesThroughTheClipboardAndStoresThem) {
   Clipboard().Clear();
   Press('C', {ssCtrl});
   EXPECT_TRUE(Clipboard().HasFormat(CF_BITMAP));
-  // Centred: the red picture sits in the middle of the client area.
-  image->Repaint();
+  // Centred, the picture sits in the middle of the client area; stretched,
+  // it fills it.
+  const TRect client = image->ClientRect();
+  const int32_t cx = client.Width() / 2, cy = client.Height() / 2;
+  input::Settle();
+  EXPECT_EQ(kivtest::ControlPixel(image, cx, cy), ColorToRGB(clRed));
+  EXPECT_EQ(kivtest::ControlPixel(image, 4, 4), ColorToRGB(clWindow));
+  image->SetStretch(true);
+  input::Settle();
+  EXPECT_EQ(kivtest::ControlPixel(image, 4, 4), ColorToRGB(clRed));
+  image->SetStretch(false);
   // Cut empties the field; Escape brings the picture back.
   Press('X', {ssCtrl});
   EXPECT_EQ(image->Picture()->Graphic(), nullptr);

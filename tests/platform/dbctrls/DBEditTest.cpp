@@ -5,6 +5,9 @@
 // a missing field fails at open, and the memo's deferred loading.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
+
 #include "DBCtrlsTestSupport.h"
 #include "platform/core/Clipboard.h"
 #include "platform/db/Fields.h"
@@ -12,7 +15,9 @@
 #include "platform/dbctrls/DBMemo.h"
 #include "platform/stdctrls/StdEdit.h"
 #include "platform/ui/Automation.h"
+#include "platform/ui/Input.h"
 #include "platform/ui/WindowManager.h"
+#include "support/UiTestSupport.h"
 
 using namespace plat;
 using namespace dbctrltest;
@@ -167,6 +172,31 @@ TEST_P(DBEditTest, ARejectedValueKeepsTheFocusAndTheTypedText) {
   EXPECT_EQ(fItems->FieldByName("Qty")->AsString(), "599");
   fItems->Post();
   EXPECT_EQ(Stored(1, "Qty"), "599");
+}
+
+// Ink (pixels not of the window colour) in the left and right halves of an edit.
+std::pair<int, int> InkHalves(TControl* control) {
+  input::Settle();
+  TRect r = control->ClientRect();
+  int left = 0, right = 0;
+  for (int32_t y = r.Top + 2; y < r.Bottom - 2; ++y)
+    for (int32_t x = r.Left + 2; x < r.Right - 2; ++x)
+      if (kivtest::ControlPixel(control, x, y) != ColorToRGB(clWindow)) (x < r.Width() / 2 ? left : right)++;
+  return {left, right};
+}
+
+TEST_P(DBEditTest, ARightAlignedFieldShowsRightUntilFocused) {
+  TDBEdit* qty = NewEdit("Qty");
+  TDBEdit* name = NewEdit("Name", 40);
+  fItems->Open();
+  fItems->FieldByName("Qty")->SetAlignment(taRightJustify);
+  Click(name);
+  auto [left, right] = InkHalves(qty);
+  EXPECT_EQ(left, 0);
+  EXPECT_GT(right, 0);
+  Click(qty);
+  std::tie(left, right) = InkHalves(qty);
+  EXPECT_GT(left, 0);
 }
 
 TEST_P(DBEditTest, AMissingFieldShowsNothingAndFailsAtOpen) {
