@@ -46,17 +46,21 @@ KIV_BEGIN_CLASS(TDBLookupComboBox)
   b.Message(CM_GETDATALINK, &TDBLookupComboBox::CMGetDataLink);
 KIV_END_CLASS
 
-// The older names of the list properties.
+// The older classes name the list properties the older way.
 KIV_BEGIN_CLASS(TDBLookupList)
   b.Prop("LookupDisplay", &TDBLookupList::ListField, &TDBLookupList::SetListField);
   b.Prop("LookupField", &TDBLookupList::KeyField, &TDBLookupList::SetKeyField);
   b.Prop("LookupSource", &TDBLookupList::ListSource, &TDBLookupList::SetListSource);
+  // Their forms keep the older names only.
+  for (const char* name : {"KeyField", "ListField", "ListSource"}) b.Publish(name).Stored(false);
 KIV_END_CLASS
 
 KIV_BEGIN_CLASS(TDBLookupCombo)
   b.Prop("LookupDisplay", &TDBLookupCombo::ListField, &TDBLookupCombo::SetListField);
   b.Prop("LookupField", &TDBLookupCombo::KeyField, &TDBLookupCombo::SetKeyField);
   b.Prop("LookupSource", &TDBLookupCombo::ListSource, &TDBLookupCombo::SetListSource);
+  // Their forms keep the older names only.
+  for (const char* name : {"KeyField", "ListField", "ListSource"}) b.Publish(name).Stored(false);
 KIV_END_CLASS
 
 // ---------------------------------------------------------------------------

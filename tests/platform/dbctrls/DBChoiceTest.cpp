@@ -8,6 +8,7 @@
 #include "DBCtrlsTestSupport.h"
 #include "platform/core/Clipboard.h"
 #include "platform/core/Stream.h"
+#include "platform/core/TextForm.h"
 #include "platform/core/TypeInfo.h"
 #include "platform/db/Fields.h"
 #include "platform/dbctrls/DBCtrls.h"
@@ -268,6 +269,50 @@ TEST_P(DBChoiceTest, EveryControlAnswersItsDataLinkAndPublishesItsSource) {
     EXPECT_EQ(link->Field(), fItems->FieldByName("Name"));
     delete control;
   }
+}
+
+// A form file names the controls and their settings, the older lookup
+// names included, and the data source is found again by name.
+TEST_P(DBChoiceTest, FormsWriteAndReadTheControlsByName) {
+  auto* source = new TDataSource(fForm);
+  source->SetName("Src");
+  auto* edit = Make<TDBEdit>(10, 10, 120);
+  edit->SetName("NameEdit");
+  edit->SetDataSource(source);
+  edit->SetDataField("Name");
+  edit->SetReadOnly(true);
+  auto* check = Make<TDBCheckBox>(10, 40, 120, 20);
+  check->SetName("FlagCheck");
+  check->SetValueChecked("Yes;Y");
+  auto* group = Make<TDBRadioGroup>(10, 70, 120, 80);
+  group->SetName("KindGroup");
+  group->Values()->SetText("a\nb");
+  auto* older = Make<TDBLookupCombo>(200, 10, 120);
+  older->SetName("CatCombo");
+  older->SetListSource(source);
+  older->SetKeyField("Id");
+  older->SetListField("Title");
+  const std::string text = ComponentToText(fForm);
+  EXPECT_NE(text.find("object NameEdit: TDBEdit"), std::string::npos) << text;
+  EXPECT_NE(text.find("LookupField = 'Id'"), std::string::npos) << text;
+  EXPECT_EQ(text.find("ListField"), std::string::npos) << text;
+
+  std::unique_ptr<TForm> copy(new TForm(nullptr));
+  TextToComponent(text, copy.get());
+  auto* edit2 = copy->FindComponentOf<TDBEdit>("NameEdit");
+  auto* check2 = copy->FindComponentOf<TDBCheckBox>("FlagCheck");
+  auto* group2 = copy->FindComponentOf<TDBRadioGroup>("KindGroup");
+  auto* older2 = copy->FindComponentOf<TDBLookupCombo>("CatCombo");
+  ASSERT_TRUE(edit2 && check2 && group2 && older2);
+  EXPECT_EQ(edit2->DataSource(), copy->FindComponent("Src"));
+  EXPECT_EQ(edit2->DataField(), "Name");
+  EXPECT_TRUE(edit2->ReadOnly());
+  EXPECT_EQ(check2->ValueChecked(), "Yes;Y");
+  EXPECT_EQ(check2->ValueUnchecked(), "False");
+  EXPECT_EQ(group2->Values()->Count(), 2);
+  EXPECT_EQ(older2->ListSource(), copy->FindComponent("Src"));
+  EXPECT_EQ(older2->KeyField(), "Id");
+  EXPECT_EQ(older2->ListField(), "Title");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DBChoiceTest, testing::ValuesIn(dbtest::TestDrivers()));
