@@ -35,7 +35,6 @@ TDBEdit::TDBEdit(TComponent* owner) : TCustomMaskEdit(owner), fDataLink(std::mak
   TCustomEdit::SetReadOnly(true);
   dbctrls::WireLink(*fDataLink, this, TNotifyEvent(this, &TDBEdit::DataChange),
                     TNotifyEvent(this, &TDBEdit::EditingChange), TNotifyEvent(this, &TDBEdit::UpdateData));
-  fDataLink->SetOnActiveChange(TNotifyEvent(this, &TDBEdit::ActiveChange));
 }
 
 TDBEdit::~TDBEdit() { dbctrls::UnwireLink(*fDataLink); }
@@ -56,12 +55,13 @@ void TDBEdit::CMGetDataLink(TMessage& message) { dbctrls::AnswerDataLink(message
 
 // -- Field to edit ---------------------------------------------------------------
 
-void TDBEdit::ActiveChange(TObject*) { SetEditReadOnly(); }
-
 void TDBEdit::EditingChange(TObject*) { SetEditReadOnly(); }
 
 // The edit window takes typing only while the field is being edited; the
-// first change asks the link to edit (EditCanModify, KeyPress).
+// first change asks the link to edit (EditCanModify, KeyPress). A new field
+// or a closed dataset reaches here too, so the link's active-change event is
+// left free for the control's owner (a labelled control captions itself
+// from it).
 void TDBEdit::SetEditReadOnly() { TCustomEdit::SetReadOnly(!fDataLink->Editing()); }
 
 void TDBEdit::DataChange(TObject*) {

@@ -58,7 +58,6 @@ protected:
   TFieldDataLink* DataLink() const { return fDataLink.get(); }
 
 private:
-  void ActiveChange(TObject* sender);
   void DataChange(TObject* sender);
   void EditingChange(TObject* sender);
   void UpdateData(TObject* sender);

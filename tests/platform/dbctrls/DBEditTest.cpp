@@ -212,6 +212,31 @@ TEST_P(DBEditTest, AMissingFieldShowsNothingAndFailsAtOpen) {
   EXPECT_EQ(edit->Text(), "");
 }
 
+// Code that knows only the control reaches its field through CM_GETDATALINK
+// and may take the link's active-change event for itself.
+TEST_P(DBEditTest, TheLinkTheEditAnswersHasItsActiveChangeFree) {
+  TDBEdit* name = NewEdit("Name");
+  auto* link = reinterpret_cast<TFieldDataLink*>(name->Perform(CM_GETDATALINK, 0, 0));
+  ASSERT_NE(link, nullptr);
+  EXPECT_FALSE(static_cast<bool>(link->OnActiveChange()));
+  struct Counter {
+    int N = 0;
+    void Call(TObject*) { ++N; }
+  } active;
+  link->SetOnActiveChange(TNotifyEvent(&active, &Counter::Call));
+  fItems->Open();
+  EXPECT_EQ(active.N, 1);
+  // The edit still follows the dataset: editable while editing, empty when closed.
+  Click(name);
+  Type("x");
+  EXPECT_EQ(fItems->State(), dsEdit);
+  fItems->Cancel();
+  fItems->Close();
+  EXPECT_EQ(active.N, 2);
+  EXPECT_EQ(name->Text(), "");
+  link->SetOnActiveChange({});
+}
+
 TEST_P(DBEditTest, AFieldAsksItsControlForTheFocus) {
   TDBEdit* name = NewEdit("Name");
   TDBEdit* qty = NewEdit("Qty", 40);
