@@ -78,7 +78,7 @@ function(kiv_install_package_files)
   get_property(installed GLOBAL PROPERTY KIV_INSTALLED_LIBRARIES)
   # Platform libraries, most dependent first, as the linker wants them.
   set(KIV_PC_PLATFORM_LIBS "")
-  foreach(lib plat_mm plat_db plat_stdctrls plat_ui plat_backends plat_gfx plat_core)
+  foreach(lib plat_dbctrls plat_mm plat_db plat_stdctrls plat_ui plat_backends plat_gfx plat_core)
     if(lib IN_LIST installed)
       string(APPEND KIV_PC_PLATFORM_LIBS " -l${lib}")
     endif()
