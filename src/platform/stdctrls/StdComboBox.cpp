@@ -230,7 +230,10 @@ void TCustomComboBox::CreateParams(TCreateParams& params) {
   params.Caption = edit ? fEngine->Text() : fCurSel >= 0 && fCurSel < static_cast<int32_t>(fItems.size())
                                                 ? fItems[static_cast<size_t>(fCurSel)].Text
                                                 : std::string();
-  params.Style |= WS_VSCROLL | CBS_HASSTRINGS | CBS_AUTOHSCROLL | kStyles[fStyle];
+  // No WS_VSCROLL on the combo's own window: the bar belongs to the drop-down
+  // list, which takes one when its items overflow; on the combo it painted
+  // a second arrow button beside the drop-down button.
+  params.Style |= CBS_HASSTRINGS | CBS_AUTOHSCROLL | kStyles[fStyle];
   if (fSorted) params.Style |= CBS_SORT;
   if (fStyle != csSimple && Ctl3D()) params.ExStyle |= WS_EX_CLIENTEDGE;
   if (fStyle != csSimple && !Ctl3D()) params.Style |= WS_BORDER;
