@@ -349,8 +349,7 @@ TEST_P(HGridDb, FieldWidthsAndTheFieldLimit) {
   try {
     link->AddMapping("Id");
     ADD_FAILURE() << "no error";
-  } catch (const Exception& e) {
-    EXPECT_STREQ(e.ClassName(), "EInvalidGridOperation");
+  } catch (const EInvalidGridOperation& e) {
     EXPECT_EQ(e.Message(), dbconsts::STooManyColumns);
   }
   EXPECT_EQ(link->FieldCount(), THGridDataLink::kMaxMappedFields);
