@@ -72,15 +72,121 @@ int32_t ScaledSplitPos(int32_t extent, TPercent percent) {
   return ToInt32(plat::RoundHalfEven(extent * 0.01 * percent));
 }
 
+TPosInt SplitMinFor(int64_t value, TPosInt current, TPosInt limitMax, int32_t extent) {
+  if (value == 0) return 0;
+  if (value < 0 || value >= extent || (limitMax != 0 && value > limitMax)) return current;
+  return static_cast<TPosInt>(value);
+}
+
+TPosInt SplitMaxFor(int64_t value, TPosInt current, TPosInt limitMin, int32_t extent) {
+  if (value == 0) return 0;
+  if (value < 0 || value < limitMin) return current;
+  return ToInt32(std::min<int64_t>(value, extent));
+}
+
+int SplitPaneCount(TMultiSplitLayout layout) {
+  switch (layout) {
+    case mslVert:
+    case mslHorz: return 2;
+    case mslFourWay: return 4;
+    default: return 3;
+  }
+}
+
+std::array<plat::TRect, 4> SplitPaneBounds(TMultiSplitLayout layout, const plat::TRect& inset, int32_t frameInset,
+                                           TSplitBand x, TSplitBand y) {
+  const auto size = [](int64_t v) { return ToInt32(std::max<int64_t>(0, v)); };
+  const int32_t l = inset.Left, t = inset.Top;
+  const int32_t w = size(inset.Width()), h = size(inset.Height());
+  // The columns left and right of the vertical bar, the rows above and
+  // below the horizontal one.
+  const int32_t leftW = size(int64_t{x.Min} - frameInset), rightL = x.Max + 1;
+  const int32_t rightW = size(int64_t{inset.Right} - x.Max - 1);
+  const int32_t topH = size(int64_t{y.Min} - frameInset), bottomT = y.Max + 1;
+  const int32_t bottomH = size(int64_t{inset.Bottom} - y.Max - 1);
+  using plat::Bounds;
+  switch (layout) {
+    case mslVert: return {Bounds(l, t, leftW, h), Bounds(rightL, t, rightW, h)};
+    case mslHorz: return {Bounds(l, t, w, topH), Bounds(l, bottomT, w, bottomH)};
+    case mslLeftTopBottom:
+      return {Bounds(l, t, leftW, h), Bounds(rightL, t, rightW, topH), Bounds(rightL, bottomT, rightW, bottomH)};
+    case mslRightTopBottom:
+      return {Bounds(l, t, leftW, topH), Bounds(rightL, t, rightW, h), Bounds(l, bottomT, leftW, bottomH)};
+    case mslLeftRightBottom:
+      return {Bounds(l, t, leftW, topH), Bounds(rightL, t, rightW, topH), Bounds(l, bottomT, w, bottomH)};
+    case mslTopLeftRight:
+      return {Bounds(l, t, w, topH), Bounds(rightL, bottomT, rightW, bottomH), Bounds(l, bottomT, leftW, bottomH)};
+    case mslFourWay:
+      return {Bounds(l, t, leftW, topH), Bounds(rightL, t, rightW, topH), Bounds(rightL, bottomT, rightW, bottomH),
+              Bounds(l, bottomT, leftW, bottomH)};
+  }
+  return {};
+}
+
 std::array<plat::TRect, 2> BiSplitPaneBounds(TBiSplitLayout layout, const plat::TRect& inset, int32_t frameInset,
                                              TSplitBand x, TSplitBand y) {
-  const int32_t l = inset.Left, t = inset.Top, w = std::max(0, inset.Width()), h = std::max(0, inset.Height());
-  const auto size = [](int64_t v) { return ToInt32(std::max<int64_t>(0, v)); };
-  if (layout == bslVert)
-    return {plat::Bounds(l, t, size(int64_t{x.Min} - frameInset), h),
-            plat::Bounds(x.Max + 1, t, size(int64_t{inset.Right} - x.Max - 1), h)};
-  return {plat::Bounds(l, t, w, size(int64_t{y.Min} - frameInset)),
-          plat::Bounds(l, y.Max + 1, w, size(int64_t{inset.Bottom} - y.Max - 1))};
+  const auto panes = SplitPaneBounds(ToMultiLayout(layout), inset, frameInset, x, y);
+  return {panes[0], panes[1]};
+}
+
+TSplitHit SplitHitTest(TMultiSplitLayout layout, int32_t x, int32_t y, TSplitBand bandX, TSplitBand bandY) {
+  const bool onX = BetweenMouseLimits(x, bandX), onY = BetweenMouseLimits(y, bandY);
+  switch (layout) {
+    case mslVert: return onX ? TSplitHit::MoveH : TSplitHit::None;
+    case mslHorz: return onY ? TSplitHit::MoveV : TSplitHit::None;
+    case mslLeftTopBottom:
+    case mslRightTopBottom: {
+      // The horizontal bar runs only beside the full-height pane.
+      if (onX) return onY ? TSplitHit::MoveBoth : TSplitHit::MoveH;
+      const bool besideStack = layout == mslLeftTopBottom ? x > bandX.Max : x < bandX.Min;
+      return onY && besideStack ? TSplitHit::MoveV : TSplitHit::None;
+    }
+    case mslLeftRightBottom:
+    case mslTopLeftRight: {
+      // The vertical bar runs only between the side-by-side panes.
+      if (onY) return onX ? TSplitHit::MoveBoth : TSplitHit::MoveV;
+      const bool besidePair = layout == mslLeftRightBottom ? y < bandY.Min : y > bandY.Max;
+      return onX && besidePair ? TSplitHit::MoveH : TSplitHit::None;
+    }
+    case mslFourWay:
+      if (onX) return onY ? TSplitHit::MoveBoth : TSplitHit::MoveH;
+      return onY ? TSplitHit::MoveV : TSplitHit::None;
+  }
+  return TSplitHit::None;
+}
+
+TSplitHit LockSplitHit(TSplitHit hit, bool hLock, bool vLock) {
+  switch (hit) {
+    case TSplitHit::MoveBoth:
+      if (hLock && vLock) return TSplitHit::None;
+      if (hLock) return TSplitHit::MoveV;
+      if (vLock) return TSplitHit::MoveH;
+      return hit;
+    case TSplitHit::MoveH: return hLock ? TSplitHit::None : hit;
+    case TSplitHit::MoveV: return vLock ? TSplitHit::None : hit;
+    case TSplitHit::None: return hit;
+  }
+  return hit;
+}
+
+plat::TCursor SplitHitCursor(TSplitHit hit, plat::TCursor ownCursor) {
+  switch (hit) {
+    case TSplitHit::MoveH: return plat::crHSplit;
+    case TSplitHit::MoveV: return plat::crVSplit;
+    case TSplitHit::MoveBoth: return crSplitFourWay;
+    case TSplitHit::None: return ownCursor;
+  }
+  return ownCursor;
+}
+
+plat::TPoint SplitMovePos(TSplitHit hit, plat::TPoint p, plat::TPoint current) {
+  switch (hit) {
+    case TSplitHit::MoveBoth: return p;
+    case TSplitHit::MoveH: return {p.X, current.Y};
+    case TSplitHit::MoveV: return {current.X, p.Y};
+    case TSplitHit::None: return current;
+  }
+  return current;
 }
 
 // ---------------------------------------------------------------------------

@@ -16,8 +16,12 @@
 //   positions and percentages, rounding halves to the even neighbour, in the
 //   operand order the controls have always used (so stored forms keep their
 //   positions). An extent of 0 never divides.
-// - BiSplitPaneBounds lays out the two panes around the bar from the inset
-//   client rectangle and the bar's bands.
+// - SplitMinFor and SplitMaxFor decide what a split stores for a new limit.
+// - SplitPaneBounds lays out the panes of every layout around the bars from
+//   the inset client rectangle and the bars' bands; SplitHitTest,
+//   LockSplitHit and SplitMovePos decide what the mouse over a bar moves.
+//   The bi, tri and quad layouts are the multi split's layouts with fewer
+//   panes (ToMultiLayout).
 // - ClampBarPos, BarMinFor, BarMaxFor, BarPercent and BarPosFromPercent are
 //   the split bar's rules. ClampBarPos always ends inside the parent's client
 //   rectangle, whatever the limits say, so neither window gets a negative
@@ -32,6 +36,7 @@
 #include "controls/panels/Kivpanel.h"
 #include "platform/core/TypeInfo.h"
 #include "platform/gfx/Geometry.h"
+#include "platform/ui/Controls.h"
 
 namespace kiv {
 
@@ -90,11 +95,47 @@ int32_t SplitPosFromPercent(TPercent percent, int32_t extent);
 // nearest(extent * 0.01 * percent).
 int32_t ScaledSplitPos(int32_t extent, TPercent percent);
 
-// The bounds of the two panes of a bi split inside the client rectangle
-// shrunk by `frameInset` (`inset`), around a vertical bar at `x`
-// (bslVert) or a horizontal bar at `y` (bslHorz). Sizes never go negative.
+// The Min or Max a split stores when asked for `value` (0 removes the
+// limit). A Min not below the extent or above a non-zero Max is ignored, as
+// is a Max below Min; a Max beyond the extent becomes the extent. An ignored
+// value leaves `current`.
+TPosInt SplitMinFor(int64_t value, TPosInt current, TPosInt limitMax, int32_t extent);
+TPosInt SplitMaxFor(int64_t value, TPosInt current, TPosInt limitMin, int32_t extent);
+
+// The layouts of the bi, tri and quad splits among the multi split's.
+constexpr TMultiSplitLayout ToMultiLayout(TBiSplitLayout layout) { return layout == bslVert ? mslVert : mslHorz; }
+constexpr TMultiSplitLayout ToMultiLayout(TTriSplitLayout layout) {
+  return static_cast<TMultiSplitLayout>(static_cast<int>(layout) + static_cast<int>(mslLeftTopBottom));
+}
+// The number of panes a layout shows (2, 3 or 4); they are the first ones.
+int SplitPaneCount(TMultiSplitLayout layout);
+
+// The bounds of the panes inside the client rectangle shrunk by
+// `frameInset` (`inset`), around the vertical bar's band `x` and the
+// horizontal bar's band `y`, in pane order (four-pane layouts clockwise from
+// the top left). Panes the layout does not show get (0, 0, 0, 0). Sizes never
+// go negative.
+std::array<plat::TRect, 4> SplitPaneBounds(TMultiSplitLayout layout, const plat::TRect& inset, int32_t frameInset,
+                                           TSplitBand x, TSplitBand y);
 std::array<plat::TRect, 2> BiSplitPaneBounds(TBiSplitLayout layout, const plat::TRect& inset, int32_t frameInset,
                                              TSplitBand x, TSplitBand y);
+
+// What the mouse over a split moves: the horizontal position (over the
+// vertical bar), the vertical position (over the horizontal bar) or both
+// (over a crossing).
+enum class TSplitHit { None, MoveH, MoveV, MoveBoth };
+// The screen cursor shown over a crossing of two bars; the split module puts
+// its four-way cursor in this slot of the screen's cursor table.
+constexpr plat::TCursor crSplitFourWay = -18;
+TSplitHit SplitHitTest(TMultiSplitLayout layout, int32_t x, int32_t y, TSplitBand bandX, TSplitBand bandY);
+// The hit once the locked directions are taken out.
+TSplitHit LockSplitHit(TSplitHit hit, bool hLock, bool vLock);
+// The cursor shown for a hit: the horizontal-move (-14), vertical-move (-15)
+// or four-way cursor, or the split's own cursor.
+plat::TCursor SplitHitCursor(TSplitHit hit, plat::TCursor ownCursor);
+// The split point a drag to `p` asks for; the direction not moved keeps
+// `current`.
+plat::TPoint SplitMovePos(TSplitHit hit, plat::TPoint p, plat::TPoint current);
 
 // The split bar's position along its moving direction, in the parent's
 // client coordinates: the limits first (`barMin`, and `barMax` unless 0),

@@ -210,3 +210,109 @@ TEST(KivsplitGeometry, RangeChecksNameTheProperty) {
     }
   }
 }
+
+TEST(KivsplitGeometry, SplitLimits) {
+  const struct {
+    int64_t value;
+    TPosInt current, other;
+    TPosInt expected;
+  } minRows[] = {{0, 20, 0, 0},    {30, 0, 0, 30},   {100, 10, 0, 10}, {99, 10, 0, 99},
+                 {40, 10, 30, 10}, {30, 10, 30, 30}, {-5, 10, 0, 10}},
+    maxRows[] = {{0, 30, 0, 0}, {30, 0, 0, 30}, {10, 0, 20, 0}, {150, 0, 0, 100}, {20, 40, 20, 20}, {-5, 40, 0, 40}};
+  for (const auto& r : minRows)
+    EXPECT_EQ(SplitMinFor(r.value, r.current, r.other, 100), r.expected)
+        << "Min " << r.value << " with Max " << r.other;
+  for (const auto& r : maxRows)
+    EXPECT_EQ(SplitMaxFor(r.value, r.current, r.other, 100), r.expected)
+        << "Max " << r.value << " with Min " << r.other;
+
+  // A new Max below the position pulls the position to it.
+  TSplitAxis axis;
+  axis.limitMax = SplitMaxFor(30, 0, 0, axis.extent);
+  EXPECT_EQ(ClampSplitCoord(50, axis), 30);
+}
+
+TEST(KivsplitGeometry, PaneBoundsOfEveryLayout) {
+  static_assert(ToMultiLayout(bslHorz) == mslHorz && ToMultiLayout(tslLeftTopBottom) == mslLeftTopBottom &&
+                ToMultiLayout(tslTopLeftRight) == mslTopLeftRight);
+  // 100 x 100, FrameInset 1, Thickness 2, vertical bar at 50, horizontal at 30.
+  const plat::TRect inset{1, 1, 99, 99};
+  const TSplitBand x = SplitBand(50, 2), y = SplitBand(30, 2);
+  const plat::TRect hidden{};
+  const struct {
+    TMultiSplitLayout layout;
+    int count;
+    plat::TRect panes[4];
+  } rows[] = {
+      {mslVert, 2, {Bounds(1, 1, 47, 98), Bounds(52, 1, 47, 98), hidden, hidden}},
+      {mslHorz, 2, {Bounds(1, 1, 98, 27), Bounds(1, 32, 98, 67), hidden, hidden}},
+      {mslLeftTopBottom, 3, {Bounds(1, 1, 47, 98), Bounds(52, 1, 47, 27), Bounds(52, 32, 47, 67), hidden}},
+      {mslRightTopBottom, 3, {Bounds(1, 1, 47, 27), Bounds(52, 1, 47, 98), Bounds(1, 32, 47, 67), hidden}},
+      {mslLeftRightBottom, 3, {Bounds(1, 1, 47, 27), Bounds(52, 1, 47, 27), Bounds(1, 32, 98, 67), hidden}},
+      {mslTopLeftRight, 3, {Bounds(1, 1, 98, 27), Bounds(52, 32, 47, 67), Bounds(1, 32, 47, 67), hidden}},
+      {mslFourWay, 4, {Bounds(1, 1, 47, 27), Bounds(52, 1, 47, 27), Bounds(52, 32, 47, 67), Bounds(1, 32, 47, 67)}},
+  };
+  for (const auto& r : rows) {
+    const auto panes = SplitPaneBounds(r.layout, inset, 1, x, y);
+    EXPECT_EQ(SplitPaneCount(r.layout), r.count) << static_cast<int>(r.layout);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(panes[i], r.panes[i]) << static_cast<int>(r.layout) << " pane " << i;
+    // The panes shown never overlap one another.
+    for (int i = 0; i < r.count; ++i)
+      for (int j = i + 1; j < r.count; ++j) {
+        plat::TRect common;
+        EXPECT_FALSE(plat::IntersectRect(common, panes[i], panes[j]))
+            << static_cast<int>(r.layout) << " panes " << i << " and " << j;
+      }
+  }
+}
+
+TEST(KivsplitGeometry, HitTestAndLocks) {
+  using H = TSplitHit;
+  // Bars: columns 48 to 51, rows 28 to 31. Points: the crossing, on the
+  // vertical bar below and above the crossing, on the horizontal bar left
+  // and right of the crossing, and off both bars.
+  const TSplitBand x{48, 51}, y{28, 31};
+  const plat::TPoint points[] = {{50, 30}, {50, 80}, {50, 10}, {10, 30}, {80, 30}, {10, 80}};
+  const struct {
+    TMultiSplitLayout layout;
+    H hits[6];
+  } rows[] = {
+      {mslVert, {H::MoveH, H::MoveH, H::MoveH, H::None, H::None, H::None}},
+      {mslHorz, {H::MoveV, H::None, H::None, H::MoveV, H::MoveV, H::None}},
+      {mslLeftTopBottom, {H::MoveBoth, H::MoveH, H::MoveH, H::None, H::MoveV, H::None}},
+      {mslRightTopBottom, {H::MoveBoth, H::MoveH, H::MoveH, H::MoveV, H::None, H::None}},
+      {mslLeftRightBottom, {H::MoveBoth, H::None, H::MoveH, H::MoveV, H::MoveV, H::None}},
+      {mslTopLeftRight, {H::MoveBoth, H::MoveH, H::None, H::MoveV, H::MoveV, H::None}},
+      {mslFourWay, {H::MoveBoth, H::MoveH, H::MoveH, H::MoveV, H::MoveV, H::None}},
+  };
+  for (const auto& r : rows)
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(SplitHitTest(r.layout, points[i].X, points[i].Y, x, y), r.hits[i])
+          << static_cast<int>(r.layout) << " at " << points[i].X << "," << points[i].Y;
+
+  const struct {
+    H hit;
+    bool hLock, vLock;
+    H locked;
+  } locks[] = {{H::MoveBoth, false, false, H::MoveBoth}, {H::MoveBoth, true, false, H::MoveV},
+               {H::MoveBoth, false, true, H::MoveH},     {H::MoveBoth, true, true, H::None},
+               {H::MoveH, true, false, H::None},         {H::MoveH, false, true, H::MoveH},
+               {H::MoveV, false, true, H::None},         {H::MoveV, true, false, H::MoveV}};
+  for (const auto& r : locks)
+    EXPECT_EQ(LockSplitHit(r.hit, r.hLock, r.vLock), r.locked)
+        << static_cast<int>(r.hit) << " locks " << r.hLock << r.vLock;
+
+  EXPECT_EQ(SplitHitCursor(H::MoveH, 5), plat::crHSplit);
+  EXPECT_EQ(SplitHitCursor(H::MoveV, 5), plat::crVSplit);
+  EXPECT_EQ(SplitHitCursor(H::MoveBoth, 5), crSplitFourWay);
+  EXPECT_EQ(SplitHitCursor(H::None, 5), 5);
+
+  // Over the crossing of four panes with the horizontal position locked,
+  // a drag moves only the vertical position.
+  const H hit = LockSplitHit(SplitHitTest(mslFourWay, 50, 30, x, y), true, false);
+  EXPECT_EQ(SplitHitCursor(hit, plat::crDefault), plat::crVSplit);
+  EXPECT_EQ(SplitMovePos(hit, {70, 40}, {50, 30}), (plat::TPoint{50, 40}));
+  EXPECT_EQ(SplitMovePos(H::MoveH, {70, 40}, {50, 30}), (plat::TPoint{70, 30}));
+  EXPECT_EQ(SplitMovePos(H::MoveBoth, {70, 40}, {50, 30}), (plat::TPoint{70, 40}));
+  EXPECT_EQ(SplitMovePos(H::None, {70, 40}, {50, 30}), (plat::TPoint{50, 30}));
+}
