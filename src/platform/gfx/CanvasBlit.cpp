@@ -108,34 +108,6 @@ void RunBlit(TCanvasPainter& p, const TBlitJob& j, uint32_t textPix, uint32_t bk
   }
 }
 
-TBrushPaint BrushFor(const TCanvasPainter& p, const TBrush& brush, int bkMode, TColor bk, TColor text, TPoint org) {
-  TBrushPaint b;
-  b.Org = org;
-  b.Bk = p.Pix(bk);
-  b.Text = p.Pix(text);
-  b.Opaque = bkMode == OPAQUE;
-  static const uint8_t hatches[6][8] = {
-      {0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00}, {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08},
-      {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}, {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},
-      {0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08, 0x08}, {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}};
-  if (brush.Pattern()) {
-    b.Kind = TBrushPaint::kPattern;
-    b.Pat = brush.Pattern().get();
-    b.PatMono = b.Pat->Monochrome();
-    return b;
-  }
-  b.Color = p.Pix(brush.Color());
-  if (brush.Style() == bsSolid)
-    b.Kind = TBrushPaint::kSolid;
-  else if (brush.Style() == bsClear)
-    b.Kind = TBrushPaint::kNone;
-  else {
-    b.Kind = TBrushPaint::kHatch;
-    b.Hatch = hatches[brush.Style() - bsHorizontal];
-  }
-  return b;
-}
-
 std::shared_ptr<const TSurface> CopyPart(const TSurface& s, const TRect& r) {
   TRect c;
   IntersectRect(c, NormalizeRect(r), s.BoundsRect());
@@ -180,7 +152,7 @@ bool TCanvas::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h, TCanvas* so
     j.MirrorX = (w < 0) != (sw < 0);
     j.MirrorY = (h < 0) != (sh < 0);
     j.Rop = code;
-    TBrushPaint b = BrushFor(p, *fBrush, fBkMode, fBkColor, fTextColor, fBrushOrigin);
+    TBrushPaint b = p.CurrentBrush();
     j.Brush = &b;
     if (needSrc) j.SrcBk = ColorToPixel(source->fBkColor);
     RunBlit(p, j, p.Pix(fTextColor), p.Pix(fBkColor));
@@ -205,7 +177,7 @@ bool TCanvas::PatBlt(int32_t x, int32_t y, int32_t w, int32_t h, TCopyMode rop) 
     j.Dest = NormalizeRect({x, y, x + w, y + h});
     OffsetRect(j.Dest, fOrigin.X, fOrigin.Y);
     j.Rop = code;
-    TBrushPaint b = BrushFor(p, *fBrush, fBkMode, fBkColor, fTextColor, fBrushOrigin);
+    TBrushPaint b = p.CurrentBrush();
     j.Brush = &b;
     RunBlit(p, j, p.Pix(fTextColor), p.Pix(fBkColor));
   }
@@ -288,7 +260,7 @@ void TCanvas::StretchSurface(const TRect& dest, const TSurface& source, const TR
     j.MirrorX = (dest.Width() < 0) != (sourceRect.Width() < 0);
     j.MirrorY = (dest.Height() < 0) != (sourceRect.Height() < 0);
     j.Rop = static_cast<uint8_t>((rop >> 16) & 0xFF);
-    TBrushPaint b = BrushFor(p, *fBrush, fBkMode, fBkColor, fTextColor, fBrushOrigin);
+    TBrushPaint b = p.CurrentBrush();
     j.Brush = &b;
     j.SrcBk = ColorToPixel(fBkColor);
     RunBlit(p, j, p.Pix(fTextColor), p.Pix(fBkColor));
@@ -359,7 +331,7 @@ void TCanvas::BrushCopy(const TRect& dest, TBitmap* bitmap, const TRect& source,
   uint32_t key = ColorToPixel(color);
   TCanvasPainter p(*this);
   if (p.Active()) {
-    TBrushPaint b = BrushFor(p, *fBrush, fBkMode, fBkColor, fTextColor, fBrushOrigin);
+    TBrushPaint b = p.CurrentBrush();
     TBlitJob j;
     j.Dest = NormalizeRect(d);
     OffsetRect(j.Dest, fOrigin.X, fOrigin.Y);

@@ -119,12 +119,16 @@ struct TCanvasPainter {
   explicit TCanvasPainter(TCanvas& c) : C(c), S(c.fSurface) {}
 
   bool ClipIsRect() const { return C.fClipIsRect; }
+  // The canvas's brush, background mode and colours, resolved for one fill.
+  TBrushPaint CurrentBrush() const;
   const TRect& ClipBox() const { return C.fClipRect; }
   bool Active() const { return S != nullptr && !S->Empty() && !(C.fClipIsRect && C.fClipRect.Empty()); }
 
   // Pixel value of a colour on this surface (black or white on monochrome ones).
   uint32_t Pix(TColor c) const {
-    uint32_t p = ColorToPixel(c);
+    // Plain RGB values (high byte zero) need no palette lookup: drawing calls
+    // resolve their colours on every call.
+    uint32_t p = (uint32_t(c) >> 24) == 0 ? RGBToPixel(c) : ColorToPixel(c);
     if (S && S->Monochrome()) {
       uint32_t lum = ((p >> 16) & 0xFF) * 30 + ((p >> 8) & 0xFF) * 59 + (p & 0xFF) * 11;
       p = lum >= 128 * 100 ? kPixelWhite : kPixelBlack;

@@ -155,14 +155,15 @@ void PenSegment(TCanvasPainter& p, const TPen& pen, int bkMode, uint32_t bkPix, 
           bool tieSteps = xMajor ? (x1 >= x0 && dy != 0) : (y1 >= y0 && dx != 0);
           int64_t threshold = tieSteps ? -1 : 0, e = 2 * minor - major;
           uint32_t* ptr = base + y0 * stride + x0;
+          // Branch-free steps: the minor step of a short line of any slope
+          // is not predictable, and a mispredicted branch costs more than
+          // the masked additions.
+          const int64_t twoMajor = 2 * major, twoMinor = 2 * minor;
           for (int64_t i = 0; i < major; ++i) {
             *ptr = pix;
-            if (e > threshold) {
-              ptr += stepMinor;
-              e -= 2 * major;
-            }
-            e += 2 * minor;
-            ptr += stepMajor;
+            int64_t step = -static_cast<int64_t>(e > threshold);  // all ones or zero
+            ptr += (stepMinor & step) + stepMajor;
+            e += twoMinor - (twoMajor & step);
           }
         } else
           Bresenham(x0, y0, x1, y1, false, [&](int32_t x, int32_t y) {
@@ -271,21 +272,20 @@ void TCanvas::Polyline(const TPoint* points, int count) {
 
 // --- Brush -------------------------------------------------------------------
 
-namespace {
-TBrushPaint MakeBrushPaint(const TCanvasPainter& p, const TBrush& brush, int bkMode, TColor bk, TColor text,
-                           TPoint org) {
+TBrushPaint TCanvasPainter::CurrentBrush() const {
+  const TBrush& brush = *C.fBrush;
   TBrushPaint b;
-  b.Org = org;
-  b.Bk = p.Pix(bk);
-  b.Text = p.Pix(text);
-  b.Opaque = bkMode == OPAQUE;
+  b.Org = C.fBrushOrigin;
+  b.Bk = Pix(C.fBkColor);
+  b.Text = Pix(C.fTextColor);
+  b.Opaque = C.fBkMode == OPAQUE;
   if (brush.Pattern()) {
     b.Kind = TBrushPaint::kPattern;
     b.Pat = brush.Pattern().get();
     b.PatMono = b.Pat->Monochrome();
     return b;
   }
-  b.Color = p.Pix(brush.Color());
+  b.Color = Pix(brush.Color());
   switch (brush.Style()) {
     case bsSolid: b.Kind = TBrushPaint::kSolid; break;
     case bsClear: b.Kind = TBrushPaint::kNone; break;
@@ -296,7 +296,6 @@ TBrushPaint MakeBrushPaint(const TCanvasPainter& p, const TBrush& brush, int bkM
   }
   return b;
 }
-}  // namespace
 
 // --- Shapes ------------------------------------------------------------------
 
@@ -309,7 +308,7 @@ void TCanvas::FillRect(const TRect& rect) {
   }
   TCanvasPainter p(*this);
   if (p.Active() && !rect.Empty()) {
-    TBrushPaint b = MakeBrushPaint(p, *fBrush, fBkMode, fBkColor, fTextColor, fBrushOrigin);
+    TBrushPaint b = p.CurrentBrush();
     TRect d = rect;
     OffsetRect(d, fOrigin.X, fOrigin.Y);
     if (fClipIsRect && b.Kind == TBrushPaint::kSolid) {
@@ -332,7 +331,7 @@ void TCanvas::FrameRect(const TRect& rect) {
   }
   TCanvasPainter p(*this);
   if (p.Active() && !rect.Empty()) {
-    TBrushPaint b = MakeBrushPaint(p, *fBrush, fBkMode, fBkColor, fTextColor, fBrushOrigin);
+    TBrushPaint b = p.CurrentBrush();
     TRect d = rect;
     OffsetRect(d, fOrigin.X, fOrigin.Y);
     p.BrushSpan(b, d.Top, d.Left, d.Right, pmCopy);
@@ -402,7 +401,7 @@ void TCanvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   OffsetRect(r, fOrigin.X, fOrigin.Y);
   if (p.Active() && !r.Empty()) {
     int mode = fPen->Mode();
-    TBrushPaint b = MakeBrushPaint(p, *fBrush, fBkMode, fBkColor, fTextColor, fBrushOrigin);
+    TBrushPaint b = p.CurrentBrush();
     int32_t w = fPen->Width();
     if (fPen->Style() == psClear) {
       for (int32_t y = std::max(r.Top, fClipRect.Top); y < std::min(r.Bottom - 1, fClipRect.Bottom); ++y)
@@ -474,7 +473,7 @@ void TCanvas::Polygon(const TPoint* points, int count) {
       }
       interior.Combine(interior, outline, RGN_DIFF);
     }
-    p.BrushRegion(MakeBrushPaint(p, *fBrush, fBkMode, fBkColor, fTextColor, fBrushOrigin), interior, mode);
+    p.BrushRegion(p.CurrentBrush(), interior, mode);
     if (pen) {
       if (fPen->Width() > 1 || fPen->Style() == psSolid || fPen->Style() == psInsideFrame) {
         p.PaintRegion(outline, p.Pix(fPen->Color()), mode);
@@ -630,7 +629,7 @@ void TCanvas::ShapeOutline(int kind, int32_t x1, int32_t y1, int32_t x2, int32_t
   }
   int mode = fPen->Mode();
   interior.Combine(interior, outline, RGN_DIFF);
-  p.BrushRegion(MakeBrushPaint(p, *fBrush, fBkMode, fBkColor, fTextColor, fBrushOrigin), interior, mode);
+  p.BrushRegion(p.CurrentBrush(), interior, mode);
   if (!pen) return;
   int style = fPen->Style();
   if (w > 1 || style == psSolid || style == psInsideFrame || kind > 2) {
@@ -754,7 +753,7 @@ void TCanvas::FloodFill(int32_t x, int32_t y, TColor color, TFillStyle style) {
             for (int32_t i = l; i <= r; ++i)
               if (!seen[size_t(ny) * size_t(W) + size_t(i)]) stack.push_back({i, ny});
       }
-      p.BrushRegion(MakeBrushPaint(p, *fBrush, fBkMode, fBkColor, fTextColor, fBrushOrigin), rows.Region(), pmCopy);
+      p.BrushRegion(p.CurrentBrush(), rows.Region(), pmCopy);
     }
   }
   scope.Done();

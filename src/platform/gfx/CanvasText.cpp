@@ -125,6 +125,20 @@ void TCanvas::DrawTextLine(int32_t x, int32_t y, const std::u32string& text, int
     raster::TPointF o = toDevice(pen, 0);
     int32_t gx = static_cast<int32_t>(std::lround(o.X)) + g.Left;
     int32_t gy = static_cast<int32_t>(std::lround(o.Y)) + g.Top;
+    const TRect& cr = fClipRect;
+    if (!smooth && fClipIsRect && gx >= cr.Left && gy >= cr.Top && gx + g.Width <= cr.Right &&
+        gy + g.Height <= cr.Bottom) {
+      // The whole glyph is inside a rectangular clip: its covered pixels
+      // are written straight into the rows.
+      for (int32_t row = 0; row < g.Height; ++row) {
+        uint32_t* dst = fSurface->Row(gy + row) + gx;
+        const uint8_t* cov = g.Coverage.data() + static_cast<size_t>(row * g.Width);
+        for (int32_t xx = 0; xx < g.Width; ++xx)
+          if (cov[xx]) dst[xx] = textPix;
+      }
+      pen += g.Advance;
+      continue;
+    }
     for (int32_t row = 0; row < g.Height; ++row) {
       int32_t yy = gy + row;
       const uint8_t* cov = g.Coverage.data() + static_cast<size_t>(row * g.Width);

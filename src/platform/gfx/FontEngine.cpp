@@ -10,8 +10,10 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -95,6 +97,53 @@ TGlyphImage RotateImage(const TGlyphImage& src, double angle) {
   return out;
 }
 
+// The glyphs an instance has rendered and the advances it has measured.
+// Code points below 256 (nearly all text of the user interface) sit in
+// direct slots; the rest in hash maps. Glyphs are never moved once cached,
+// so references to them stay valid for the instance's life.
+class TGlyphTable {
+public:
+  const TGlyphImage* Find(char32_t ch) const {
+    if (ch < kDirect) return fDirect[ch];
+    auto it = fOthers.find(ch);
+    return it == fOthers.end() ? nullptr : &it->second;
+  }
+  const TGlyphImage& Add(char32_t ch, TGlyphImage g) {
+    const TGlyphImage& kept = fOthers.emplace(ch, std::move(g)).first->second;
+    if (ch < kDirect) fDirect[ch] = &kept;
+    return kept;
+  }
+  bool FindAdvance(char32_t ch, int32_t& advance) const {
+    if (ch < kDirect) {
+      advance = fDirectAdvance[ch];
+      return advance != kUnknown;
+    }
+    auto it = fAdvances.find(ch);
+    if (it == fAdvances.end()) return false;
+    advance = it->second;
+    return true;
+  }
+  void AddAdvance(char32_t ch, int32_t advance) {
+    if (ch < kDirect)
+      fDirectAdvance[ch] = advance;
+    else
+      fAdvances.emplace(ch, advance);
+  }
+
+private:
+  static constexpr char32_t kDirect = 256;
+  static constexpr int32_t kUnknown = std::numeric_limits<int32_t>::min();
+
+  std::array<const TGlyphImage*, kDirect> fDirect{};
+  std::array<int32_t, kDirect> fDirectAdvance = [] {
+    std::array<int32_t, kDirect> a{};
+    a.fill(kUnknown);
+    return a;
+  }();
+  std::unordered_map<char32_t, TGlyphImage> fOthers;
+  std::unordered_map<char32_t, int32_t> fAdvances;
+};
+
 class TBuiltinFont final : public TFontInstance {
 public:
   explicit TBuiltinFont(const TFontRequest& req) : fSpec(req) {
@@ -115,8 +164,7 @@ public:
   const TTextMetric& Metrics() const override { return fMetric; }
   int32_t Advance(char32_t) override { return 6 * fScale; }
   const TGlyphImage& Glyph(char32_t ch) override {
-    auto it = fGlyphs.find(ch);
-    if (it != fGlyphs.end()) return it->second;
+    if (const TGlyphImage* cached = fGlyphs.Find(ch)) return *cached;
     TGlyphImage g;
     g.Advance = 6 * fScale;
     int idx = ch >= 32 && ch <= 126 ? static_cast<int>(ch - 32) : ('?' - 32);
@@ -139,7 +187,7 @@ public:
           }
       }
     if (fSpec.Escapement % 3600 != 0) g = RotateImage(g, fSpec.Escapement * M_PI / 1800.0);
-    return fGlyphs.emplace(ch, std::move(g)).first->second;
+    return fGlyphs.Add(ch, std::move(g));
   }
   int32_t UnderlineOffset() const override { return fScale; }
   int32_t StrikeOutOffset() const override { return -3 * fScale; }
@@ -151,7 +199,7 @@ private:
   TFontRequest fSpec;
   int fScale = 1;
   TTextMetric fMetric;
-  std::unordered_map<char32_t, TGlyphImage> fGlyphs;
+  TGlyphTable fGlyphs;
   std::string fName = "built-in";
   std::string fFile;
 };
@@ -299,18 +347,16 @@ public:
   const std::string& FileName() const override { return fFile.File; }
 
   int32_t Advance(char32_t ch) override {
-    auto it = fAdvances.find(ch);
-    if (it != fAdvances.end()) return it->second;
-    SetTransform(false);
     int32_t adv = 0;
+    if (fGlyphs.FindAdvance(ch, adv)) return adv;
+    SetTransform(false);
     if (LoadGlyph(ch)) adv = static_cast<int32_t>((fFace->glyph->advance.x + 32) >> 6);
-    fAdvances.emplace(ch, adv);
+    fGlyphs.AddAdvance(ch, adv);
     return adv;
   }
 
   const TGlyphImage& Glyph(char32_t ch) override {
-    auto it = fGlyphs.find(ch);
-    if (it != fGlyphs.end()) return it->second;
+    if (const TGlyphImage* cached = fGlyphs.Find(ch)) return *cached;
     TGlyphImage g;
     g.Advance = Advance(ch);
     SetTransform(true);
@@ -329,7 +375,7 @@ public:
         }
       }
     }
-    return fGlyphs.emplace(ch, std::move(g)).first->second;
+    return fGlyphs.Add(ch, std::move(g));
   }
 
 private:
@@ -438,8 +484,7 @@ private:
   FT_Int32 fLoadFlags = FT_LOAD_DEFAULT;
   TTextMetric fMetric;
   int32_t fUnderline = 1, fStrike = -3, fThickness = 1;
-  std::unordered_map<char32_t, int32_t> fAdvances;
-  std::unordered_map<char32_t, TGlyphImage> fGlyphs;
+  TGlyphTable fGlyphs;
 };
 
 std::map<std::string, std::shared_ptr<TFontInstance>>& Cache() {
