@@ -12,6 +12,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/WindowManagerPrivate.h"
 
 namespace plat {
 
@@ -74,7 +75,9 @@ HDC TControlCanvas::Handle() {
     graphic = true;
   }
   if (window == 0) return 0;
-  HDC dc = GetDC(window);
+  // A graphic control's context only needs the control's rectangle of its
+  // parent: the visibility work stays in proportion to the control.
+  HDC dc = graphic ? wm::GetDCWithin(window, fControl->BoundsRect()) : GetDC(window);
   if (dc == 0) return 0;
   if (graphic) {
     MoveWindowOrg(dc, fControl->Left(), fControl->Top());

@@ -9,6 +9,7 @@
 // repainted without disturbing any other, and the cost of a pass is the
 // invalid area.
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -33,7 +34,11 @@ TRect ClientInSurface(const Window& w) {
   return Bounds(o.X, o.Y, c.Width(), c.Height());
 }
 
-void ComputeVisible(const Window& w, const TRegion& avail, VisibleMap& out) {
+// Own visible pixels of `w` and its descendants within `avail`. Only the
+// part inside `limit` is computed: windows wholly outside it are left out of
+// the map (and do not cover anything inside it), so a pass over a small
+// invalid area costs in proportion to that area, not to the whole form.
+void ComputeVisible(const Window& w, const TRegion& avail, const TRect& limit, VisibleMap& out) {
   TRegion vis;
   vis.Combine(avail, TRegion(OuterInSurface(w)), RGN_AND);
   TRegion clientAvail;
@@ -42,38 +47,73 @@ void ComputeVisible(const Window& w, const TRegion& avail, VisibleMap& out) {
   for (auto it = w.Children.rbegin(); it != w.Children.rend(); ++it) {
     const Window* c = FindRaw(*it);
     if (c == nullptr || !(c->Style & WS_VISIBLE)) continue;
+    TRect outer = OuterInSurface(*c), inside;
+    if (!IntersectRect(inside, outer, limit)) continue;
     TRegion childAvail;
     childAvail.Combine(clientAvail, covered, RGN_DIFF);
-    if (!childAvail.Empty()) ComputeVisible(*c, childAvail, out);
-    TRegion childRect(OuterInSurface(*c));
-    covered.Combine(covered, childRect, RGN_OR);
+    if (!childAvail.Empty()) ComputeVisible(*c, childAvail, limit, out);
+    covered.Combine(covered, TRegion(inside), RGN_OR);
   }
   TRegion own;
   own.Combine(vis, covered, RGN_DIFF);
   out[w.Handle] = std::move(own);
 }
 
-VisibleMap VisibleOf(const Window& top) {
+// The visible map of a top-level window, whole or within `limit` (surface
+// coordinates).
+VisibleMap VisibleOf(const Window& top, const TRect* limit = nullptr) {
   VisibleMap map;
-  ComputeVisible(top, TRegion(Bounds(0, 0, top.Bounds.Width(), top.Bounds.Height())), map);
+  TRect whole = Bounds(0, 0, top.Bounds.Width(), top.Bounds.Height()), area = whole;
+  if (limit != nullptr && !IntersectRect(area, whole, *limit)) return map;
+  ComputeVisible(top, TRegion(area), area, map);
   return map;
+}
+
+// The bounding box (surface coordinates) of what a paint pass over `w` and
+// its descendants will paint: update regions and frames to draw anew.
+void AddDirtyBox(const Window& w, TRect& box) {
+  if (!(w.Style & WS_VISIBLE)) return;
+  auto add = [&](const TRect& r) {
+    if (r.Empty()) return;
+    if (box.Empty())
+      box = r;
+    else
+      UnionRect(box, box, r);
+  };
+  if (w.FrameDirty) add(OuterInSurface(w));
+  if (!w.Update.Empty()) {
+    TRect u = w.Update.Bounds();
+    TRect clientS = ClientInSurface(w);
+    OffsetRect(u, clientS.Left, clientS.Top);
+    add(u);
+  }
+  for (HWND h : w.Children)
+    if (const Window* c = FindRaw(h)) AddDirtyBox(*c, box);
 }
 
 // The pass in progress caches its map (a WM_PAINT handler may call BeginPaint).
 struct PassCache {
   HWND Top = 0;
   VisibleMap* Map = nullptr;
+  TRect Limit;  // the part of the surface the map covers
 };
 PassCache gPass;
 
-TRegion OwnVisible(Window& w) {
+// The pass map covers only the invalid area, which is all painting needs;
+// other device contexts opened during a pass get the whole visible part.
+// `need` is the part (surface coordinates) the caller will use; the pass map
+// serves only when it covers that part (a handler may invalidate more while
+// the pass runs).
+TRegion OwnVisible(Window& w, const TRect* need = nullptr) {
   Window* top = TopLevelOf(&w);
   if (top == nullptr || !VisibleChain(w)) return {};
-  if (gPass.Map != nullptr && gPass.Top == top->Handle) {
+  TRect inside;
+  if (need != nullptr && gPass.Map != nullptr && gPass.Top == top->Handle &&
+      (need->Empty() || (IntersectRect(inside, *need, gPass.Limit) && inside == *need))) {
     auto it = gPass.Map->find(w.Handle);
     return it == gPass.Map->end() ? TRegion() : it->second;
   }
-  VisibleMap map = VisibleOf(*top);
+  VisibleMap map = need != nullptr && !need->Empty() ? VisibleOf(*top, need) : VisibleOf(*top);
   auto it = map.find(w.Handle);
   return it == map.end() ? TRegion() : it->second;
 }
@@ -107,10 +147,30 @@ bool TreeDirty(const Window& w) {
   return false;
 }
 
+void PaintWindow(const WindowPtr& w, VisibleMap& map);
+
 void PaintTree(const WindowPtr& w, VisibleMap& map) {
   if (w->Destroyed || !(w->Style & WS_VISIBLE)) return;
-  const TRegion own = map[w->Handle];
+  if (w->FrameDirty || !w->Update.Empty()) PaintWindow(w, map);
+  std::vector<HWND> children = w->Children;
+  for (HWND h : children)
+    if (WindowPtr c = Find(h)) PaintTree(c, map);
+}
+
+// Draws the frame and the invalid part of one window of the pass.
+void PaintWindow(const WindowPtr& w, VisibleMap& map) {
   TRect clientS = ClientInSurface(*w);
+  TRect need;
+  if (w->FrameDirty) need = OuterInSurface(*w);
+  if (!w->Update.Empty()) {
+    TRect u = w->Update.Bounds();
+    OffsetRect(u, clientS.Left, clientS.Top);
+    if (need.Empty())
+      need = u;
+    else
+      UnionRect(need, need, u);
+  }
+  const TRegion own = OwnVisible(*w, &need);
   if (w->FrameDirty) {
     w->FrameDirty = false;
     TRegion frame;
@@ -138,9 +198,6 @@ void PaintTree(const WindowPtr& w, VisibleMap& map) {
       }
     }
   }
-  std::vector<HWND> children = w->Children;
-  for (HWND h : children)
-    if (WindowPtr c = Find(h)) PaintTree(c, map);
 }
 
 void FillRectPixels(TSurface& s, const TRegion& clip, const TRect& r, TColor color) {
@@ -246,7 +303,8 @@ void InvalidateWhole(Window& w) {
 
 void ExposeSurfaceArea(Window& top, const TRegion& area) {
   if (!VisibleChain(top) || area.Empty()) return;
-  VisibleMap map = VisibleOf(top);
+  TRect box = area.Bounds();
+  VisibleMap map = VisibleOf(top, &box);
   for (auto& [handle, own] : map) {
     Window* w = FindRaw(handle);
     if (w == nullptr) continue;
@@ -417,9 +475,11 @@ bool PaintPendingWindows() {
     WindowPtr top = Find(h);
     if (!top || !(top->Style & WS_VISIBLE) || !TreeDirty(*top)) continue;
     EnsureSurface(*top);
-    VisibleMap map = VisibleOf(*top);
+    TRect dirty;
+    AddDirtyBox(*top, dirty);
+    VisibleMap map = VisibleOf(*top, &dirty);
     PassCache saved = gPass;
-    gPass = {h, &map};
+    gPass = {h, &map, dirty};
     try {
       PaintTree(top, map);
     } catch (...) {
@@ -440,9 +500,11 @@ bool UpdateWindow(HWND window) {
   if (top == nullptr || !TreeDirty(*w)) return true;
   WindowPtr topPtr = Find(top->Handle);
   EnsureSurface(*top);
-  VisibleMap map = VisibleOf(*top);
+  TRect dirty;
+  AddDirtyBox(*w, dirty);
+  VisibleMap map = VisibleOf(*top, &dirty);
   PassCache saved = gPass;
-  gPass = {top->Handle, &map};
+  gPass = {top->Handle, &map, dirty};
   try {
     PaintTree(w, map);
   } catch (...) {
@@ -540,7 +602,8 @@ HDC BeginPaint(HWND window, TPaintStruct& paint) {
   TRect clientS = ClientInSurface(*w);
   TRegion area = w->Update;
   area.Offset(clientS.Left, clientS.Top);
-  TRegion own = OwnVisible(*w);
+  TRect need = area.Bounds();
+  TRegion own = OwnVisible(*w, &need);
   auto dc = std::make_unique<TDeviceContext>();
   dc->Surface = top->Surface.get();
   dc->Origin = clientS.TopLeft();
@@ -593,17 +656,25 @@ HDC GetDC(HWND window) {
     dc->Screen = true;
     return NewDC(std::move(dc));
   }
+  return GetDCWithin(window, TRect{0, 0, std::numeric_limits<int32_t>::max() / 2, std::numeric_limits<int32_t>::max() / 2});
+}
+
+HDC wm::GetDCWithin(HWND window, const TRect& clientPart) {
   WindowPtr w = Find(window);
   if (!w || w->MessageOnly) return 0;
   Window* top = TopLevelOf(w.get());
   if (top == nullptr) return 0;
   EnsureSurface(*top);
   TRect clientS = ClientInSurface(*w);
+  TRect part = clientPart;
+  OffsetRect(part, clientS.Left, clientS.Top);
+  TRect need;
+  IntersectRect(need, part, clientS);
   auto dc = std::make_unique<TDeviceContext>();
   dc->Surface = top->Surface.get();
   dc->Origin = clientS.TopLeft();
   dc->BaseOrigin = dc->Origin;
-  dc->Clip.Combine(OwnVisible(*w), TRegion(clientS), RGN_AND);
+  if (!need.Empty()) dc->Clip.Combine(OwnVisible(*w, &need), TRegion(need), RGN_AND);
   dc->Limit = dc->Clip;
   dc->Window = window;
   return NewDC(std::move(dc));

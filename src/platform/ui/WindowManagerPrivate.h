@@ -164,5 +164,9 @@ void Unlink(Window& w);
 void MirrorTopLevel(Window& w);
 void ExposeWhereWindowWas(Window& w, const TRect& outerInSurface);
 TRect OuterInSurface(const Window& w);
+// GetDC limited to a part of the window's client area (client coordinates):
+// only the visibility of that part is worked out, so a context for a small
+// control costs what the control covers, not what the whole window holds.
+HDC GetDCWithin(HWND window, const TRect& clientPart);
 
 }  // namespace plat::wm
