@@ -21,6 +21,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchPeak.h"
 #include "DataSetSide.h"
@@ -28,6 +29,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/drivers/SQLiteDriver.h"
+#include "support/BenchRatios.h"
 
 using namespace plat;
 
@@ -121,7 +123,6 @@ TFixture& Fix() {
   return *f;
 }
 
-
 // Steps one row and reads every column.
 bool StepRow(sqlite3_stmt* s) {
   if (sqlite3_step(s) != SQLITE_ROW) return false;
@@ -190,7 +191,9 @@ void BM_Next100k_Raw(benchmark::State& state) {
 
 // --- FindKey on the secondary index ---------------------------------------------
 
-void BM_FindKeySecondary_DataSet(benchmark::State& state) { kivbench::FindKeyByName(state, Fix().Table("big"), kRows, NameOf); }
+void BM_FindKeySecondary_DataSet(benchmark::State& state) {
+  kivbench::FindKeyByName(state, Fix().Table("big"), kRows, NameOf);
+}
 void BM_FindKeySecondary_Raw(benchmark::State& state) {
   sqlite3_stmt* s =
       Prepare(std::string("SELECT ") + kCols + " FROM \"big.db\" WHERE Name = ? ORDER BY Name, \"$rowid\" LIMIT 16");
@@ -378,4 +381,16 @@ BENCHMARK(BM_Append10k_DataSet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append10k_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemory_BrowseAll)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Each operation against the same work on the raw engine: BM_<op>_DataSet / BM_<op>_Raw.
+  std::vector<kivbench::TRatio> ratios;
+  for (const std::string& op : std::vector<std::string>{
+           "OpenFirst", "Last", "Next100k", "FindKeySecondary", "SetRangeFirst", "RangeCount",
+           "FilteredFirstLastCount/" + std::to_string(kRows), "FilteredFirstLastCount/1000", "Append10k"}) {
+    size_t slash = op.find('/');
+    std::string base = op.substr(0, slash), arg = slash == std::string::npos ? "" : op.substr(slash);
+    ratios.push_back({op, "BM_" + base + "_DataSet" + arg, "BM_" + base + "_Raw" + arg});
+  }
+  return kivbench::RunWithRatios(argc, argv, "dataset time / raw engine time, wall clock (1.00 = as fast)",
+                                 std::move(ratios), kivbench::TRatioClock::Real);
+}

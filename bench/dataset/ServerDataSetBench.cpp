@@ -29,6 +29,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/Table.h"
 #include "platform/db/drivers/PostgreSQLDriver.h"
+#include "support/BenchRatios.h"
 
 using namespace plat;
 
@@ -129,7 +130,6 @@ TFixture& Fix() {
   return *f;
 }
 
-
 // A statement prepared once on the raw connection.
 struct TRaw {
   std::string name;
@@ -149,8 +149,8 @@ struct TRaw {
   int Run(std::vector<std::string> params, std::string* lastId = nullptr) {
     std::vector<const char*> values;
     for (auto& p : params) values.push_back(p.c_str());
-    PGresult* r = PQexecPrepared(Fix().raw, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr,
-                                 nullptr, 0);
+    PGresult* r =
+        PQexecPrepared(Fix().raw, name.c_str(), static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0);
     Check(r, Fix().raw);
     int rows = PQntuples(r);
     for (int i = 0; i < rows; ++i) {
@@ -198,7 +198,9 @@ void BM_Next100k_Raw(benchmark::State& state) {
   }
 }
 
-void BM_FindKeySecondary_DataSet(benchmark::State& state) { kivbench::FindKeyByName(state, Fix().Table("big"), kRows, NameOf); }
+void BM_FindKeySecondary_DataSet(benchmark::State& state) {
+  kivbench::FindKeyByName(state, Fix().Table("big"), kRows, NameOf);
+}
 void BM_FindKeySecondary_Raw(benchmark::State& state) {
   TRaw find(std::string(kSelect) + "WHERE name = $1 ORDER BY name NULLS FIRST, \"$rowid\" LIMIT $2");
   int i = 1;
@@ -262,4 +264,15 @@ BENCHMARK(BM_SetRangeFirst_DataSet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetRangeFirst_Raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PeakMemory_BrowseAll)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Each operation against the same work on the raw client library: BM_<op>_DataSet / BM_<op>_Raw.
+  std::vector<kivbench::TRatio> ratios;
+  for (const std::string& op :
+       std::vector<std::string>{"OpenFirst", "Last", "Next100k", "FindKeySecondary", "SetRangeFirst"}) {
+    size_t slash = op.find('/');
+    std::string base = op.substr(0, slash), arg = slash == std::string::npos ? "" : op.substr(slash);
+    ratios.push_back({op, "BM_" + base + "_DataSet" + arg, "BM_" + base + "_Raw" + arg});
+  }
+  return kivbench::RunWithRatios(argc, argv, "dataset time / raw client library time, wall clock (1.00 = as fast)",
+                                 std::move(ratios), kivbench::TRatioClock::Real);
+}

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -23,6 +22,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/WindowManager.h"
+#include "support/BenchRatios.h"
 
 using namespace plat;
 
@@ -184,39 +184,17 @@ void BM_RawEndAndPageUps(benchmark::State& state) {
 }
 BENCHMARK(BM_RawEndAndPageUps)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) fTimes[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() {
-    auto ratio = [&](const char* what, const std::string& a, const std::string& b) {
-      if (fTimes.count(a) && fTimes.count(b) && fTimes[b] > 0)
-        std::printf("%-62s %8.2f\n", what, fTimes[a] / fTimes[b]);
-    };
-    std::printf("\nratios of CPU time (1.00 = same cost)\n");
-    ratio("grid, open + Ctrl+End + 100 PgUp, 1,000,000 rows / 1,000 rows", "BM_GridEndAndPageUps/1000000",
-          "BM_GridEndAndPageUps/1000");
-    ratio("raw engine, same rows, 1,000,000 rows / 1,000 rows", "BM_RawEndAndPageUps/1000000",
-          "BM_RawEndAndPageUps/1000");
-    ratio("grid / raw engine (1,000,000 rows)", "BM_GridEndAndPageUps/1000000", "BM_RawEndAndPageUps/1000000");
-  }
-
-private:
-  std::map<std::string, double> fTimes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("KIV_BACKEND", "headless", 0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Fix();
-  TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return kivbench::RunWithRatios(
+      argc, argv, "ratios of CPU time (1.00 = same cost)",
+      {{"grid, open + Ctrl+End + 100 PgUp, 1,000,000 rows / 1,000 rows", "BM_GridEndAndPageUps/1000000",
+        "BM_GridEndAndPageUps/1000"},
+       {"raw engine, same rows, 1,000,000 rows / 1,000 rows", "BM_RawEndAndPageUps/1000000",
+        "BM_RawEndAndPageUps/1000"},
+       {"grid / raw engine (1,000,000 rows)", "BM_GridEndAndPageUps/1000000", "BM_RawEndAndPageUps/1000000"}},
+      kivbench::TRatioClock::Cpu);
 }

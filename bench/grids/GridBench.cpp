@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 #include "platform/gfx/Bitmap.h"
@@ -15,6 +14,7 @@
 #include "platform/stdctrls/Grids.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/WindowManager.h"
+#include "support/BenchRatios.h"
 
 using namespace plat;
 
@@ -77,36 +77,14 @@ void BM_CanvasCells(benchmark::State& state) {
 }
 BENCHMARK(BM_CanvasCells);
 
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) fTimes[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatios() {
-    auto ratio = [&](const char* what, const std::string& a, const std::string& b) {
-      if (fTimes.count(a) && fTimes.count(b) && fTimes[b] > 0)
-        std::printf("%-58s %8.2f\n", what, fTimes[a] / fTimes[b]);
-    };
-    std::printf("\nratios of CPU time (1.00 = same cost)\n");
-    ratio("line scroll, 1,000,000 rows / 1,000 rows", "BM_GridScrollLine/1000000", "BM_GridScrollLine/1000");
-    ratio("page scroll, 1,000,000 rows / 1,000 rows", "BM_GridScrollPage/1000000", "BM_GridScrollPage/1000");
-    ratio("line scroll (1,000,000 rows) / same cells on a canvas", "BM_GridScrollLine/1000000", "BM_CanvasCells");
-  }
-
-private:
-  std::map<std::string, double> fTimes;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   setenv("KIV_BACKEND", "headless", 0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TRatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  return kivbench::RunWithRatios(
+      argc, argv, "ratios of CPU time (1.00 = same cost)",
+      {{"line scroll, 1,000,000 rows / 1,000 rows", "BM_GridScrollLine/1000000", "BM_GridScrollLine/1000"},
+       {"page scroll, 1,000,000 rows / 1,000 rows", "BM_GridScrollPage/1000000", "BM_GridScrollPage/1000"},
+       {"line scroll (1,000,000 rows) / same cells on a canvas", "BM_GridScrollLine/1000000", "BM_CanvasCells"}},
+      kivbench::TRatioClock::Cpu);
 }
