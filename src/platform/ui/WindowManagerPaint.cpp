@@ -656,7 +656,8 @@ HDC GetDC(HWND window) {
     dc->Screen = true;
     return NewDC(std::move(dc));
   }
-  return GetDCWithin(window, TRect{0, 0, std::numeric_limits<int32_t>::max() / 2, std::numeric_limits<int32_t>::max() / 2});
+  return GetDCWithin(window,
+                     TRect{0, 0, std::numeric_limits<int32_t>::max() / 2, std::numeric_limits<int32_t>::max() / 2});
 }
 
 HDC wm::GetDCWithin(HWND window, const TRect& clientPart) {
