@@ -11,6 +11,7 @@
 
 #include "controls/panels/Kivsplit.h"
 #include "platform/backends/Backend.h"
+#include "platform/backends/Headless.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Filer.h"
@@ -583,6 +584,36 @@ TEST_F(SplitsOnForm, TheDesignerPassesBarDragsThroughAndHearsOfThem) {
   EXPECT_EQ(designer.PassedThrough, 0);
   EXPECT_EQ(split->SplitHPos(), 140);
   EXPECT_EQ(designer.Modifications, 1);
+  fForm->SetDesigning(false);
+}
+
+TEST_F(SplitsOnForm, AtDesignTimeTheSplitShowsTheMoveCursorOfTheLastHitTest) {
+  // A designer that keeps every mouse message: the split's own mouse
+  // handling never runs, only the hit test tells it where the mouse is.
+  struct TKeepingDesigner : THitTestDesigner {
+    bool IsDesignMsg(plat::TControl*, plat::TMessage& message) override {
+      return message.Msg >= plat::WM_MOUSEFIRST && message.Msg <= plat::WM_MOUSELAST;
+    }
+  } designer;
+  auto* quad = Make<TQuadSplit>(fForm.get(), 20, 20, 200, 200);
+  quad->ApplySplitPos({100, 100});
+  fForm->SetDesigner(&designer);
+  fForm->SetDesigning(true);
+  plat::input::Settle();
+  auto& backend = static_cast<plat::THeadlessBackend&>(plat::Backend());
+  const struct {
+    int32_t x, y;
+    plat::TCursor expected;
+  } rows[] = {{100, 100, crSplitFourWay}, {100, 150, plat::crHSplit}, {150, 100, plat::crVSplit}};
+  for (const auto& r : rows) {
+    const TPoint p = Screen(quad, r.x, r.y);
+    plat::input::MoveTo(p.X, p.Y);
+    EXPECT_EQ(backend.FindWindow(fForm->Handle())->Cursor, r.expected) << r.x << "," << r.y;
+  }
+  EXPECT_EQ(quad->DisplayedCursor(), quad->Cursor());
+  quad->SetSplitVLock(true);
+  plat::input::MoveTo(Screen(quad, 100, 101).X, Screen(quad, 100, 101).Y);
+  EXPECT_EQ(backend.FindWindow(fForm->Handle())->Cursor, plat::crHSplit);
   fForm->SetDesigning(false);
 }
 
