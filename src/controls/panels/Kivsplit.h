@@ -568,6 +568,7 @@ private:
   TMultiSplitLayout fLayout = mslFourWay;
 };
 KIV_SPLIT_LEAVES(TMultiSplit, TSMultiSplit, TCustomMultiSplit)
+#undef KIV_SPLIT_LEAVES
 
 // ---------------------------------------------------------------------------
 // Split bar.

@@ -442,6 +442,13 @@ void TCustomSplit::SyncScroll(plat::TObject* sender, plat::TScrollCode code, int
   if (!(horizontal ? fSyncHScroll : fSyncVScroll) || fSyncGuard) return;
   plat::TObjectGuard guard(this);
   fSyncGuard = true;
+  struct Reset {
+    bool& flag;
+    plat::TObjectGuard& guard;
+    ~Reset() {
+      if (!guard.Destroyed()) flag = false;
+    }
+  } reset{fSyncGuard, guard};
   const std::vector<plat::TWinControl*> panes = fPanes;
   const int16_t sent = static_cast<int16_t>(std::clamp<int32_t>(pos, INT16_MIN, INT16_MAX));
   for (plat::TWinControl* pane : panes) {
@@ -451,7 +458,6 @@ void TCustomSplit::SyncScroll(plat::TObject* sender, plat::TScrollCode code, int
                   plat::MAKEWPARAM(static_cast<int>(code), static_cast<uint16_t>(sent)), 0);
     if (guard.Destroyed()) return;
   }
-  fSyncGuard = false;
 }
 
 // -- Mouse, keys and cursor ----------------------------------------------------------
