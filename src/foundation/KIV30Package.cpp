@@ -23,6 +23,8 @@ void KivpanelStartUp();
 void KivpanelShutDown();
 void KivshapeStartUp();
 void KivshapeShutDown();
+void KivsplitStartUp();
+void KivsplitShutDown();
 void KivwavStartUp();
 void KivwavShutDown();
 }  // namespace kiv
@@ -46,7 +48,8 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivutil", nullptr, nullptr},
     {"Kivtimag", nullptr, nullptr},
     {"Kivsubfm", nullptr, nullptr},
-    {"Kivsplit", nullptr, nullptr},
+    // start-up: installs the four-way cursor KIVCRSIZE as screen cursor -18 and registers the splits
+    {"Kivsplit", &kiv::KivsplitStartUp, &kiv::KivsplitShutDown},
     {"Kivpanel", &kiv::KivpanelStartUp, &kiv::KivpanelShutDown},  // registers the panels and the hint bar
     {"Kivshape", &kiv::KivshapeStartUp, &kiv::KivshapeShutDown},  // registers TkivShape, TLine and TFrame
     {"Kivmm", nullptr, nullptr},

@@ -1,3 +1,6 @@
+// The split geometry as plain functions, the class tables of the split
+// containers and the split bar, and the module's start-up step (see the
+// design note of Kivsplit.h).
 #include "controls/panels/Kivsplit.h"
 
 #include <algorithm>
@@ -6,6 +9,10 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/MathUtils.h"
+#include "platform/core/Modules.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/VirtualKeys.h"
 
 namespace kiv {
 
@@ -222,6 +229,224 @@ TPercent BarPercent(int32_t barPos, int32_t barSize, int32_t clientExtent) {
 
 int32_t BarPosFromPercent(int32_t clientExtent, TPercent percent) {
   return ToInt32(plat::RoundHalfEven(clientExtent * percent * 0.01));
+}
+
+TSplitHit SplitCursorHit(plat::TCursor cursor, plat::TCursor ownCursor) {
+  if (cursor == ownCursor) return TSplitHit::None;
+  switch (cursor) {
+    case plat::crHSplit: return TSplitHit::MoveH;
+    case plat::crVSplit: return TSplitHit::MoveV;
+    case crSplitFourWay: return TSplitHit::MoveBoth;
+    default: return TSplitHit::None;
+  }
+}
+
+bool SplitWantsKey(TMultiSplitLayout layout, uint16_t key, bool hLock, bool vLock) {
+  switch (key) {
+    case plat::VK_LEFT:
+    case plat::VK_RIGHT: return !hLock && layout != mslHorz;
+    case plat::VK_UP:
+    case plat::VK_DOWN: return !vLock && layout != mslVert;
+    default: return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Class tables.
+
+KIV_BEGIN_CLASS(TSplitPane)
+  b.Message(plat::CM_ENTER, &TSplitPane::CMEnter);
+  b.Message(plat::CM_EXIT, &TSplitPane::CMExit);
+KIV_END_CLASS
+
+KIV_BEGIN_CLASS(TScrollingSplitPane)
+  b.Message(plat::CM_ENTER, &TScrollingSplitPane::CMEnter);
+  b.Message(plat::CM_EXIT, &TScrollingSplitPane::CMExit);
+  b.Message(plat::WM_HSCROLL, &TScrollingSplitPane::WMHScroll);
+  b.Message(plat::WM_VSCROLL, &TScrollingSplitPane::WMVScroll);
+KIV_END_CLASS
+
+KIV_BEGIN_CLASS(TCustomSplit)
+  using C = TCustomSplit;
+  b.Declare("BevelInner", &C::BevelInner, &C::SetBevelInner).Default(plat::bvNone);
+  b.Declare("BevelOuter", &C::BevelOuter, &C::SetBevelOuter).Default(plat::bvRaised);
+  b.Declare("BevelWidth", &C::BevelWidth, &C::SetBevelWidth).Default(1);
+  b.Declare("BorderStyle", &C::BorderStyle, &C::SetBorderStyle).Default(plat::bsNone);
+  b.Declare("BorderWidth", &C::BorderWidth, &C::SetBorderWidth).Default(0);
+  // The own cursor replaces the control's in place (the control's shows the move cursors).
+  b.Prop("Cursor", &C::Cursor, &C::SetCursor).Default(plat::crDefault).Idents(plat::CursorIdents());
+  b.Declare("KeyIncrement", &C::KeyIncrement, &C::SetKeyIncrement).Default(10);
+  b.Declare("MoveImmediate", &C::MoveImmediate, &C::SetMoveImmediate).Default(false);
+  b.Declare("SplitBevel", &C::SplitBevel, &C::SetSplitBevel).Default(plat::bsRaised);
+  b.Declare("SplitColor", &C::SplitColor, &C::SetSplitColor).Default(plat::clBtnFace).Idents(plat::ColorIdents());
+  b.Declare("SplitHLock", &C::SplitHLock, &C::SetSplitHLock).Default(false);
+  b.Declare("SplitHMax", &C::SplitHMax, &C::SetSplitHMax).Default(0);
+  b.Declare("SplitHMin", &C::SplitHMin, &C::SetSplitHMin).Default(0);
+  b.Declare("SplitHPercent", &C::SplitHPercent, &C::SetSplitHPercent).Stored(false);
+  b.Declare("SplitHPos", &C::SplitHPos, &C::SetSplitHPos).Default(50);
+  b.Declare("SplitHScaled", &C::SplitHScaled, &C::SetSplitHScaled).Default(false);
+  b.Declare("Thickness", &C::Thickness, &C::SetThickness).Default(2);
+  b.Declare("SplitVLock", &C::SplitVLock, &C::SetSplitVLock).Default(false);
+  b.Declare("SplitVMax", &C::SplitVMax, &C::SetSplitVMax).Default(0);
+  b.Declare("SplitVMin", &C::SplitVMin, &C::SetSplitVMin).Default(0);
+  b.Declare("SplitVPercent", &C::SplitVPercent, &C::SetSplitVPercent).Stored(false);
+  b.Declare("SplitVPos", &C::SplitVPos, &C::SetSplitVPos).Default(50);
+  b.Declare("SplitVScaled", &C::SplitVScaled, &C::SetSplitVScaled).Default(false);
+  b.Declare("OnSplitMoveH", &C::OnSplitMoveH, &C::SetOnSplitMoveH);
+  b.Declare("OnSplitMoveV", &C::OnSplitMoveV, &C::SetOnSplitMoveV);
+  b.Declare("AutoScroll", &C::AutoScroll, &C::SetAutoScroll).Default(true);
+  b.Declare("SyncHScroll", &C::SyncHScroll, &C::SetSyncHScroll).Default(false);
+  b.Declare("SyncVScroll", &C::SyncVScroll, &C::SetSyncVScroll).Default(false);
+  b.Declare("OnScrollH", &C::OnScrollH, &C::SetOnScrollH);
+  b.Declare("OnScrollV", &C::OnScrollV, &C::SetOnScrollV);
+  b.Message(plat::CM_WANTSPECIALKEY, &C::CMWantSpecialKey);
+  b.Message(plat::CM_DESIGNHITTEST, &C::CMDesignHitTest);
+  b.Message(plat::WM_NCHITTEST, &C::WMNCHitTest);
+  b.Message(plat::WM_SETCURSOR, &C::WMSetCursor);
+KIV_END_CLASS
+
+KIV_BEGIN_CLASS(TCustomBiSplit)
+  b.Declare("Layout", &TCustomBiSplit::Layout, &TCustomBiSplit::SetLayout).Default(bslVert);
+KIV_END_CLASS
+
+KIV_BEGIN_CLASS(TCustomTriSplit)
+  b.Declare("Layout", &TCustomTriSplit::Layout, &TCustomTriSplit::SetLayout).Default(tslLeftTopBottom);
+KIV_END_CLASS
+
+KIV_IMPLEMENT_CLASS(TCustomQuadSplit)
+
+KIV_BEGIN_CLASS(TCustomMultiSplit)
+  b.Declare("Layout", &TCustomMultiSplit::Layout, &TCustomMultiSplit::SetLayout).Default(mslFourWay);
+KIV_END_CLASS
+
+namespace {
+
+// What every split class publishes, in order; `layout` adds the family's
+// Layout, `scrolling` the scrolling panes' properties.
+void PublishSplit(plat::detail::TClassBuilderBase& b, bool layout, bool scrolling) {
+  for (const char* name : {"Align", "BevelEdges", "BevelInner", "BevelOuter", "BevelWidth", "BorderStyle",
+                           "BorderWidth", "Color", "Ctl3D", "Cursor", "Enabled", "Font", "KeyIncrement"})
+    b.Publish(name);
+  b.Publish("Color").Default(plat::clBtnFace);
+  if (layout) b.Publish("Layout");
+  for (const char* name :
+       {"MoveImmediate", "ParentColor",  "ParentCtl3D", "ParentFont", "ParentShowHint", "ShowHint",
+        "SplitBevel",    "SplitColor",   "SplitHLock",  "SplitHMax",  "SplitHMin",      "SplitHPercent",
+        "SplitHPos",     "SplitHScaled", "SplitVLock",  "SplitVMax",  "SplitVMin",      "SplitVPercent",
+        "SplitVPos",     "SplitVScaled", "TabOrder",    "TabStop",    "Thickness",      "Visible",
+        "OnClick",       "OnDblClick",   "OnEnter",     "OnExit",     "OnResize",       "OnSplitMoveH",
+        "OnSplitMoveV"})
+    b.Publish(name);
+  if (scrolling)
+    for (const char* name : {"AutoScroll", "SyncHScroll", "SyncVScroll", "OnScrollH", "OnScrollV"}) b.Publish(name);
+}
+
+}  // namespace
+
+KIV_BEGIN_CLASS(TBiSplit)
+  PublishSplit(b, true, false);
+KIV_END_CLASS
+KIV_BEGIN_CLASS(TSBiSplit)
+  PublishSplit(b, true, true);
+KIV_END_CLASS
+KIV_BEGIN_CLASS(TTriSplit)
+  PublishSplit(b, true, false);
+KIV_END_CLASS
+KIV_BEGIN_CLASS(TSTriSplit)
+  PublishSplit(b, true, true);
+KIV_END_CLASS
+KIV_BEGIN_CLASS(TQuadSplit)
+  PublishSplit(b, false, false);
+KIV_END_CLASS
+KIV_BEGIN_CLASS(TSQuadSplit)
+  PublishSplit(b, false, true);
+KIV_END_CLASS
+KIV_BEGIN_CLASS(TMultiSplit)
+  PublishSplit(b, true, false);
+KIV_END_CLASS
+KIV_BEGIN_CLASS(TSMultiSplit)
+  PublishSplit(b, true, true);
+KIV_END_CLASS
+
+KIV_BEGIN_CLASS(TCustomSplitBar)
+  using C = TCustomSplitBar;
+  b.Prop("Cursor", &C::Cursor, &C::SetCursor).Default(plat::crDefault).Idents(plat::CursorIdents());
+  b.Declare("KeyIncrement", &C::KeyIncrement, &C::SetKeyIncrement).Default(10);
+  b.Declare("Layout", &C::Layout, &C::SetLayout).Default(bslVert);
+  b.Declare("MoveImmediate", &C::MoveImmediate, &C::SetMoveImmediate).Default(false);
+  b.Declare("Max", &C::Max, &C::SetMax).Default(0);
+  b.Declare("Min", &C::Min, &C::SetMin).Default(0);
+  b.Declare("Percent", &C::Percent, &C::SetPercent).Stored(false);
+  b.Declare("Pos", &C::Pos, &C::SetPos).Stored(false);
+  b.Declare("Thickness", &C::Thickness, &C::SetThickness).Default(4);
+  b.Declare("WindowA", &C::WindowA, &C::SetWindowA);
+  b.Declare("WindowB", &C::WindowB, &C::SetWindowB);
+  b.Declare("OnSplitMove", &C::OnSplitMove, &C::SetOnSplitMove);
+  b.Message(plat::CM_WANTSPECIALKEY, &C::CMWantSpecialKey);
+KIV_END_CLASS
+
+KIV_BEGIN_CLASS(TSplitBar)
+  for (const char* name :
+       {"BevelEdges", "BevelInner",  "BevelOuter",     "BorderStyle", "Color",         "Cursor",
+        "Enabled",    "Hint",        "KeyIncrement",   "Layout",      "MoveImmediate", "Max",
+        "Min",        "ParentColor", "ParentShowHint", "Percent",     "Pos",           "ShowHint",
+        "TabOrder",   "TabStop",     "Thickness",      "Visible",     "WindowA",       "WindowB",
+        "OnClick",    "OnDblClick",  "OnEnter",        "OnExit",      "OnResize",      "OnSplitMove"})
+    b.Publish(name);
+  b.Publish("Color").Default(plat::clBtnFace);
+KIV_END_CLASS
+
+// ---------------------------------------------------------------------------
+// Start-up and shut-down.
+
+namespace {
+
+const std::vector<const plat::TClassInfo*>& SplitClasses() {
+  static const std::vector<const plat::TClassInfo*> classes = {
+      &TSplitPane::StaticClass(),  &TScrollingSplitPane::StaticClass(),
+      &TBiSplit::StaticClass(),    &TSBiSplit::StaticClass(),
+      &TTriSplit::StaticClass(),   &TSTriSplit::StaticClass(),
+      &TQuadSplit::StaticClass(),  &TSQuadSplit::StaticClass(),
+      &TMultiSplit::StaticClass(), &TSMultiSplit::StaticClass(),
+      &TSplitBar::StaticClass()};
+  return classes;
+}
+
+// The cursor that stood in slot -18 before the split's, put back at shut-down.
+struct TCursorSlot {
+  bool Installed = false;
+  plat::HCURSOR Previous = 0;
+  plat::HCURSOR Ours = 0;
+};
+
+TCursorSlot& CursorSlot() {
+  static TCursorSlot slot;
+  return slot;
+}
+
+}  // namespace
+
+void InstallSplitCursor() {
+  TCursorSlot& slot = CursorSlot();
+  if (slot.Installed || plat::Screen == nullptr) return;
+  plat::HMODULE module = plat::FindModuleOf(reinterpret_cast<const void*>(&InstallSplitCursor));
+  slot.Ours = plat::LoadCursorFromResource(module, "KIVCRSIZE");
+  slot.Previous = plat::Screen->Cursors(crSplitFourWay);
+  plat::Screen->SetCursors(crSplitFourWay, slot.Ours);
+  slot.Installed = true;
+}
+
+void KivsplitStartUp() {
+  for (const plat::TClassInfo* cls : SplitClasses()) plat::RegisterClass(*cls);
+  InstallSplitCursor();
+}
+
+void KivsplitShutDown() {
+  TCursorSlot& slot = CursorSlot();
+  if (slot.Installed && plat::Screen != nullptr && plat::Screen->Cursors(crSplitFourWay) == slot.Ours)
+    plat::Screen->SetCursors(crSplitFourWay, slot.Previous);
+  slot.Installed = false;
+  for (const plat::TClassInfo* cls : SplitClasses()) plat::UnRegisterClass(*cls);
 }
 
 }  // namespace kiv
