@@ -507,6 +507,24 @@ TEST_P(DbExcTest, AFailedLogRowSendsTheExceptionAndTheFailureToTheTextLog) {
 TEST_P(DbExcTest, ClosedLogTableBrokenStatementsAndAnUnwritableTextLogNeverEscape) {
   TStore tableStore = Stores(vTable)[0];
   auto* table = static_cast<TDBAppException*>(NewHandler(vTable, tableStore));
+  // A message table without the columns of its layout: the note, then the
+  // exception itself with the base settings; the row is still logged.
+  MakeTable("badmsg", {"ERR_CLASS:String:63:R"}, {":ERR_CLASS:P"});
+  plat::TTable* bad = NewTable("badmsg");
+  bad->SetTableType(kivAppExcPlatformTableType(tableStore.Type));
+  bad->Open();
+  bad->AppendRecord({dbtest::S("EAmountError")});
+  bad->Close();
+  table->SetActive(false);
+  table->SetMsgTableName("badmsg");
+  table->SetActive(true);
+  Handle(EAmountError("from a broken table"), fPanel, 2);
+  auto notes = QuestionTexts();
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].rfind("Error message DB error: ", 0), 0u) << notes[0];
+  EXPECT_EQ(notes[1], "from a broken table");
+  EXPECT_EQ(LogRows(tableStore).size(), 1u);
+  Automation().Reset();
   // The log table closed: every exception goes to the text log, with the failure.
   table->SetActive(false);
   EXPECT_FALSE(table->Active());
@@ -672,7 +690,8 @@ TEST_P(DbExcTest, CreatingTablesForTheQueryVariantRenamesItsStatementsEveryTime)
   std::vector<Run> runs;
   if (IsServer()) {
     runs = {{"ERRLOG", "ERRMSG", etSQL, "Insert into ERRLOG(", "Select * from ERRMSG"},
-            {"LOG_B", "MSG_B", etSQL, "Insert into LOG_B(", "Select * from MSG_B"}};
+            {"LOG_B", "MSG_B", etSQL, "Insert into LOG_B(", "Select * from MSG_B"},
+            {"ERRLOG.DB", "ERRMSG.DB", etParadox, "Insert into \"ERRLOG.DB\"(", "Select * from \"ERRMSG.DB\""}};
   } else {
     runs = {{"ERRLOG.DB", "ERRMSG.DB", etParadox, "Insert into \"ERRLOG.DB\"(", "Select * from \"ERRMSG.DB\""},
             {"log_b.dbf", "msg_b.DBF", etDBase, "Insert into \"log_b.dbf\"(", "Select * from \"msg_b.DBF\""}};

@@ -328,14 +328,16 @@ TEST_P(ServerTest, StatementsNameTablesOfTheDefaultTypeWithoutTheirExtension) {
   q->Close();
   Exec("UPDATE errlog SET Msg = 'changed' WHERE Msg = 'one'");
   Exec("DELETE FROM ErrLog WHERE Msg = 'two'");
-  EXPECT_EQ(CountWhere(fDatabase->Handle()->Connection(), "SELECT count(*) FROM \"errlog.db\""), 1);
+  // A quoted name in another case stands for the name the driver stored.
+  Exec("INSERT INTO \"ERRLOG.DB\" (Stamp, Msg) VALUES (now() + interval '2 second', 'three')");
+  EXPECT_EQ(CountWhere(fDatabase->Handle()->Connection(), "SELECT count(*) FROM \"errlog.db\""), 2);
   // Only the default extension is implied; a name that is not there stays unknown.
   EXPECT_THROW(Exec("SELECT * FROM people"), EDBEngineError);
   // A server table of the bare name is the one named, and CREATE makes it.
   Exec("CREATE TABLE errlog (Note varchar(10))");
   Exec("INSERT INTO errlog (Note) VALUES ('bare')");
   EXPECT_EQ(CountWhere(fDatabase->Handle()->Connection(), "SELECT count(*) FROM errlog"), 1);
-  EXPECT_EQ(CountWhere(fDatabase->Handle()->Connection(), "SELECT count(*) FROM \"errlog.db\""), 1);
+  EXPECT_EQ(CountWhere(fDatabase->Handle()->Connection(), "SELECT count(*) FROM \"errlog.db\""), 2);
 }
 
 TEST_P(ServerTest, AddPrimaryKeyMakesThePrimaryIndexOfADriverTable) {

@@ -472,7 +472,8 @@ struct TSqlToken {
 
 std::vector<TSqlToken> SqlTokens(const std::string& sql);
 
-// The table names written bare after FROM, INTO, UPDATE, JOIN or TABLE (not
+// The table names after FROM, INTO, UPDATE, JOIN or TABLE that may need
+// their stored form: bare words, and quoted names not in lower case (not
 // schema-qualified, not the server's own pg_ catalogues, not the table a
 // CREATE statement makes), in order.
 std::vector<const TSqlToken*> BareTableNames(const std::vector<TSqlToken>& tokens);
@@ -529,7 +530,8 @@ public:
 
   // Statements may name a table made through the driver without its
   // default extension (ERRLOG for "errlog.db") where the server has no table
-  // of the bare name; such names are put in their stored, quoted form.
+  // of the bare name, or quoted in another case ("ERRLOG.DB"); such names
+  // are put in their stored, quoted form.
   std::unique_ptr<TDbStatement> Prepare(const std::string& sql) override {
     std::vector<TSqlToken> tokens = SqlTokens(sql);
     std::string table;
@@ -1108,14 +1110,27 @@ private:
   }
 
   std::string ResolveBareTableNames(const std::string& sql, const std::vector<TSqlToken>& tokens) {
-    std::vector<const TSqlToken*> bare = BareTableNames(tokens);
-    if (bare.empty() || !Usable() || PQtransactionStatus(fConn) == PQTRANS_INERROR) return sql;
-    // Bare words hold letters, digits, '_' and '$' only: safe in an array literal.
+    std::vector<const TSqlToken*> named = BareTableNames(tokens);
+    if (named.empty() || !Usable() || PQtransactionStatus(fConn) == PQTRANS_INERROR) return sql;
+    // What each name could stand for: a bare word the server's folded name
+    // or that with ".db"; a quoted name itself or its folded form (the
+    // driver stores every name folded).
+    auto candidates = [](const TSqlToken& t) {
+      std::string folded = FoldName(t.Text);
+      return t.Kind == TSqlToken::Word ? std::vector<std::string>{folded, folded + ".db"}
+                                       : std::vector<std::string>{t.Text, folded};
+    };
     std::string names = "{";
-    for (auto* t : bare) {
-      std::string name = FoldName(t->Text);
-      names += (names.size() > 1 ? ",\"" : "\"") + name + "\",\"" + name + ".db\"";
-    }
+    for (auto* t : named)
+      for (const std::string& name : candidates(*t)) {
+        if (names.size() > 1) names += ',';
+        names += '"';
+        for (char c : name) {
+          if (c == '"' || c == '\\') names += '\\';
+          names += c;
+        }
+        names += '"';
+      }
     names += "}";
     const char* values[] = {names.c_str()};
     PGresult* r = PQexecParams(fConn,
@@ -1128,13 +1143,14 @@ private:
     PQclear(r);
     auto has = [&](const std::string& n) { return std::find(found.begin(), found.end(), n) != found.end(); };
     std::string out = sql;
-    for (auto it = bare.rbegin(); it != bare.rend(); ++it) {
-      std::string name = FoldName((*it)->Text);
-      if (has(name) || !has(name + ".db")) continue;
-      out.replace((*it)->Pos, (*it)->Len, Quote(name + ".db"));
+    for (auto it = named.rbegin(); it != named.rend(); ++it) {
+      std::vector<std::string> c = candidates(**it);
+      if (has(c[0]) || !has(c[1])) continue;
+      out.replace((*it)->Pos, (*it)->Len, Quote(c[1]));
     }
     return out;
   }
+
 
   PGconn* fConn = nullptr;
   std::string fLocation;
@@ -1361,8 +1377,8 @@ std::vector<const TSqlToken*> BareTableNames(const std::vector<TSqlToken>& token
     const TSqlToken& t = tokens[k];
     if (t.Kind == TSqlToken::Punct && t.Text == "(") selects.push_back(false);
     if (t.Kind == TSqlToken::Punct && t.Text == ")" && selects.size() > 1) selects.pop_back();
-    if (t.Kind != TSqlToken::Word) continue;
-    if (FoldName(t.Text) == "select") selects.back() = true;
+    if (t.Kind == TSqlToken::Word && FoldName(t.Text) == "select") selects.back() = true;
+    if (t.Kind != TSqlToken::Word && t.Kind != TSqlToken::Quoted) continue;
     if (k == 0 || tokens[k - 1].Kind != TSqlToken::Word) continue;
     std::string keyword = FoldName(tokens[k - 1].Text);
     if (keyword == "from") {
@@ -1374,7 +1390,9 @@ std::vector<const TSqlToken*> BareTableNames(const std::vector<TSqlToken>& token
       continue;
     }
     if (k + 1 < tokens.size() && tokens[k + 1].Kind == TSqlToken::Punct && tokens[k + 1].Text == ".") continue;
-    if (FoldName(t.Text).rfind("pg_", 0) == 0) continue;
+    if (t.Kind == TSqlToken::Word && FoldName(t.Text).rfind("pg_", 0) == 0) continue;
+    // A quoted name that is folded already names what it says.
+    if (t.Kind == TSqlToken::Quoted && FoldName(t.Text) == t.Text) continue;
     names.push_back(&t);
   }
   return names;
