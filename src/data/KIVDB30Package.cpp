@@ -15,6 +15,8 @@ void KivdbaccStartUp();
 void KivdbaccShutDown();
 void KivhgridStartUp();
 void KivhgridShutDown();
+void KivdbexcStartUp();
+void KivdbexcShutDown();
 }  // namespace kiv
 
 namespace {
@@ -48,7 +50,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivdblr", nullptr, nullptr},
     {"Kivdbgrd", nullptr, nullptr},
     {"Kivdbctl", nullptr, nullptr},
-    {"Kivdbexc", nullptr, nullptr},
+    {"Kivdbexc", &kiv::KivdbexcStartUp, &kiv::KivdbexcShutDown},  // registers the two handlers for streaming
     {"Kivdbcur", nullptr, nullptr},
     {"Kivdbatl", nullptr, nullptr},
     {"Kivdbacc", &kiv::KivdbaccStartUp, &kiv::KivdbaccShutDown},  // registers the local datasets for streaming

@@ -455,6 +455,11 @@ void TAppException::LogGuarded(TObject* Sender, const Exception& E) {
   }
 }
 
+bool TAppException::PassToHandlerBelow(TObject* Sender, const Exception& E) {
+  if (fHookId == 0 || plat::Application == nullptr) return false;
+  return plat::Application->ExceptionHooks().CallBelow(fHookId, Sender, E);
+}
+
 void TAppException::ApplicationExceptionHandler(TObject* Sender, const Exception& E) {
   NoteExceptionAddress(E);
   // Event handlers and the modal loops of the message may free this handler

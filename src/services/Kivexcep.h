@@ -241,6 +241,10 @@ protected:
   // Appends the record through ExcepLog; a failure is reported with a message
   // box and goes no further.
   void LogGuarded(plat::TObject* Sender, const plat::Exception& E);
+  // Hands E to the hook below this handler's in the application's exception
+  // chain (an older handler, or the application's own display). False when
+  // this handler is not installed.
+  bool PassToHandlerBelow(plat::TObject* Sender, const plat::Exception& E);
 
 private:
   void Install();

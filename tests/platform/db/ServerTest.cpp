@@ -316,6 +316,58 @@ TEST_P(ServerTest, AUniDirectionalResultIsReadInBatches) {
   q->Close();
 }
 
+TEST_P(ServerTest, StatementsNameTablesOfTheDefaultTypeWithoutTheirExtension) {
+  // "errlog" is stored as "errlog.db"; a statement may write it bare.
+  MakeTable("errlog", {"Stamp:DateTime:0:R", "Msg:String:40"});
+  MakeTable("people.dbf", {"Id:Integer", "Born:Date"});
+  Exec("INSERT INTO ERRLOG (Stamp, Msg) VALUES (now(), 'one')");
+  Exec("insert into errlog (Stamp, Msg) values (now() + interval '1 second', 'two')");
+  auto* q = NewQuery("Select Msg, EXTRACT(YEAR FROM Stamp) AS Y from ERRLOG where Msg IS DISTINCT FROM 'x' order by Msg");
+  q->Open();
+  EXPECT_EQ(Column(q, "Msg"), (std::vector<std::string>{"one", "two"}));
+  q->Close();
+  Exec("UPDATE errlog SET Msg = 'changed' WHERE Msg = 'one'");
+  Exec("DELETE FROM ErrLog WHERE Msg = 'two'");
+  // A quoted name in another case stands for the name the driver stored.
+  Exec("INSERT INTO \"ERRLOG.DB\" (Stamp, Msg) VALUES (now() + interval '2 second', 'three')");
+  EXPECT_EQ(CountWhere(fDatabase->Handle()->Connection(), "SELECT count(*) FROM \"errlog.db\""), 2);
+  // Only the default extension is implied; a name that is not there stays unknown.
+  EXPECT_THROW(Exec("SELECT * FROM people"), EDBEngineError);
+  // A server table of the bare name is the one named, and CREATE makes it.
+  Exec("CREATE TABLE errlog (Note varchar(10))");
+  Exec("INSERT INTO errlog (Note) VALUES ('bare')");
+  EXPECT_EQ(CountWhere(fDatabase->Handle()->Connection(), "SELECT count(*) FROM errlog"), 1);
+  EXPECT_EQ(CountWhere(fDatabase->Handle()->Connection(), "SELECT count(*) FROM \"errlog.db\""), 2);
+}
+
+TEST_P(ServerTest, AddPrimaryKeyMakesThePrimaryIndexOfADriverTable) {
+  MakeTable("ledger", {"Code:String:10:R", "Amount:Integer"});
+  Exec("ALTER TABLE LEDGER\r\nADD PRIMARY KEY (CODE)");
+  TTable* t = NewTable("ledger");
+  t->IndexDefs()->Update();
+  ASSERT_EQ(t->IndexDefs()->Count(), 1);
+  EXPECT_EQ(t->IndexDefs()->Items(0)->Fields(), "Code");
+  EXPECT_TRUE(t->IndexDefs()->Items(0)->Options().Contains(ixPrimary));
+  t->Open();
+  t->AppendRecord({S("B"), I(2)});
+  t->AppendRecord({S("A"), I(1)});
+  EXPECT_EQ(Column(t, "Code"), (std::vector<std::string>{"A", "B"}));
+  ASSERT_TRUE(t->FindKey({S("B")}));
+  EXPECT_EQ(t->FieldByName("Amount")->AsInteger(), 2);
+  EXPECT_THROW(t->AppendRecord({S("A"), I(3)}), EDBEngineError);
+  t->Cancel();
+  // A second primary key, or one on a field that is not there, is refused.
+  EXPECT_THROW(Exec("ALTER TABLE ledger ADD PRIMARY KEY (Amount)"), EDBEngineError);
+  EXPECT_THROW(Exec("ALTER TABLE ledger ADD PRIMARY KEY (Nothing)"), EDBEngineError);
+  // A table of another program takes the statement as the server does.
+  Exec("CREATE TABLE foreign_codes (code varchar(5) NOT NULL)");
+  Exec("ALTER TABLE foreign_codes ADD PRIMARY KEY (code)");
+  EXPECT_EQ(CountWhere(fDatabase->Handle()->Connection(),
+                       "SELECT count(*) FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
+                       "WHERE c.relname = 'foreign_codes' AND i.indisprimary"),
+            1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, ServerTest, testing::Values(std::string("POSTGRESQL")));
 
 }  // namespace

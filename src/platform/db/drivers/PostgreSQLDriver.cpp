@@ -382,7 +382,9 @@ struct TPgTable {
 
 class TPgStatement final : public TDbStatement {
 public:
-  TPgStatement(TPgConnection& conn, const std::string& sql);
+  // `text` is the statement as the server runs it (`sql` with names put in
+  // their stored form); errors name `sql`.
+  TPgStatement(TPgConnection& conn, const std::string& sql, const std::string& text);
   ~TPgStatement() override;
 
   int ParamCount() const override { return static_cast<int>(fParamTypes.size()); }
@@ -441,6 +443,7 @@ private:
   std::string fName;
   uint64_t fGeneration = 0;
   bool fChangesData = false;
+  bool fChangesCatalog = false;
   std::vector<Oid> fParamTypes;
   std::vector<std::optional<std::string>> fValues;
   std::vector<int> fFormats;
@@ -453,6 +456,59 @@ private:
   int fBatch = 0;            // rows a fetch reads through a server cursor; 0: the whole result at once
   std::string fCursorName;  // the open server cursor of a batched run
   uint64_t fCursorGeneration = 0;
+};
+
+// --- names in statements ---------------------------------------------------------
+
+// One token of a statement: a bare word, a quoted identifier (its text
+// unquoted), a literal (string, dollar-quoted text, number) or one
+// punctuation character.
+struct TSqlToken {
+  enum TKind : uint8_t { Word, Quoted, Literal, Punct } Kind = Punct;
+  std::string Text;
+  size_t Pos = 0;
+  size_t Len = 0;
+};
+
+std::vector<TSqlToken> SqlTokens(const std::string& sql);
+
+// The table names after FROM, INTO, UPDATE, JOIN or TABLE that may need
+// their stored form: bare words, and quoted names not in lower case (not
+// schema-qualified, not the server's own pg_ catalogues, not the table a
+// CREATE statement makes), in order.
+std::vector<const TSqlToken*> BareTableNames(const std::vector<TSqlToken>& tokens);
+
+// "ALTER TABLE [ONLY] name ADD [CONSTRAINT c] PRIMARY KEY (col, ...)" in any
+// case and spacing: the table and the columns; false for any other statement.
+bool ParseAddPrimaryKey(const std::vector<TSqlToken>& tokens, std::string& table, std::vector<std::string>& columns);
+
+// ALTER TABLE ... ADD PRIMARY KEY on a table of the driver: its row id holds
+// the server's primary key, so the key becomes the table's primary index
+// (a unique index the catalogue marks primary) instead.
+class TPgAddPrimaryKey final : public TDbStatement {
+public:
+  TPgAddPrimaryKey(TPgConnection& conn, const std::string& sql, std::string table, std::vector<std::string> columns)
+      : fConn(conn), fTable(std::move(table)), fColumns(std::move(columns)) {
+    fSQL = sql;
+  }
+  int ParamCount() const override { return 0; }
+  void Bind(int index, const TDbValue&) override {
+    Raise(DBIERR_INVALIDPARAM, "Cannot bind parameter " + std::to_string(index), "", fSQL);
+  }
+  // Adds the key each time it runs; it returns no rows.
+  bool Step() override;
+  void Reset() override {}
+  int ColumnCount() const override { return 0; }
+  std::string ColumnName(int) const override { return {}; }
+  std::string ColumnDeclType(int) const override { return {}; }
+  std::string ColumnTable(int) const override { return {}; }
+  TDbValue Column(int) const override { return TDbValue(); }
+  int64_t RowsAffected() const override { return 0; }
+
+private:
+  TPgConnection& fConn;
+  std::string fTable;
+  std::vector<std::string> fColumns;
 };
 
 // --- the connection ---------------------------------------------------------------
@@ -472,9 +528,38 @@ public:
   const TSqlDialect& Dialect() const override { return fDialect; }
   std::string Location() const override { return fLocation; }
 
+  // Statements may name a table made through the driver without its
+  // default extension (ERRLOG for "errlog.db") where the server has no table
+  // of the bare name, or quoted in another case ("ERRLOG.DB"); such names
+  // are put in their stored, quoted form.
   std::unique_ptr<TDbStatement> Prepare(const std::string& sql) override {
-    return std::make_unique<TPgStatement>(*this, sql);
+    std::vector<TSqlToken> tokens = SqlTokens(sql);
+    std::string table;
+    std::vector<std::string> columns;
+    if (ParseAddPrimaryKey(tokens, table, columns)) {
+      if (const TPgTable* t = TableOfDriver(table))
+        return std::make_unique<TPgAddPrimaryKey>(*this, sql, t->Desc.Name, std::move(columns));
+    }
+    return std::make_unique<TPgStatement>(*this, sql, ResolveBareTableNames(sql, tokens));
   }
+
+  // The primary index of a table of the driver, from the columns by name.
+  void AddPrimaryKey(const std::string& table, const std::vector<std::string>& columns, const std::string& sql) {
+    const TPgTable* t = FindTable(table);
+    if (t == nullptr) Raise(DBIERR_NOSUCHTABLE, "Table does not exist: " + table, "42P01", sql);
+    TTableDesc desc = t->Desc;
+    TIndexDesc ix;
+    ix.Options = TIndexOptions{ixPrimary, ixUnique};
+    for (auto& name : columns) {
+      int c = desc.ColumnIndex(name);
+      if (c < 0) Raise(DBIERR_NOSUCHFIELD, "Field '" + name + "' not found (table " + desc.Name + ")", "42703", sql);
+      ix.Columns.push_back(c);
+    }
+    AddIndex(desc, ix);
+  }
+
+  // The catalogue changed behind the driver (DDL run as a statement).
+  void CatalogChanged() { fTables.clear(); }
   int64_t LastInsertRowId() override {
     PGresult* r = Run("SELECT lastval()", true);
     int64_t id = PQntuples(r) ? std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10) : 0;
@@ -1007,6 +1092,66 @@ private:
     fTables.clear();
   }
 
+  // The table of the driver (with its row id) that `name` names, as written
+  // or with the default extension; nullptr for other tables.
+  const TPgTable* TableOfDriver(const std::string& name) {
+    const TPgTable* t = FindTable(name);
+    if (t == nullptr && TableTypeOfName(name) == ttDefault) t = FindTable(name + ".db");
+    if (t == nullptr) return nullptr;
+    std::string id = std::to_string(t->Id);
+    const char* values[] = {id.c_str()};
+    PGresult* r = PQexecParams(fConn,
+                               "SELECT 1 FROM pg_attribute WHERE attrelid = $1::oid AND attname = '$rowid' "
+                               "AND NOT attisdropped",
+                               1, nullptr, values, nullptr, nullptr, 0);
+    bool ours = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0;
+    PQclear(r);
+    return ours ? t : nullptr;
+  }
+
+  std::string ResolveBareTableNames(const std::string& sql, const std::vector<TSqlToken>& tokens) {
+    std::vector<const TSqlToken*> named = BareTableNames(tokens);
+    if (named.empty() || !Usable() || PQtransactionStatus(fConn) == PQTRANS_INERROR) return sql;
+    // What each name could stand for: a bare word the server's folded name
+    // or that with ".db"; a quoted name itself or its folded form (the
+    // driver stores every name folded).
+    auto candidates = [](const TSqlToken& t) {
+      std::string folded = FoldName(t.Text);
+      return t.Kind == TSqlToken::Word ? std::vector<std::string>{folded, folded + ".db"}
+                                       : std::vector<std::string>{t.Text, folded};
+    };
+    std::string names = "{";
+    for (auto* t : named)
+      for (const std::string& name : candidates(*t)) {
+        if (names.size() > 1) names += ',';
+        names += '"';
+        for (char c : name) {
+          if (c == '"' || c == '\\') names += '\\';
+          names += c;
+        }
+        names += '"';
+      }
+    names += "}";
+    const char* values[] = {names.c_str()};
+    PGresult* r = PQexecParams(fConn,
+                               "SELECT c.relname FROM pg_class c WHERE c.relname = ANY($1::text[]) "
+                               "AND c.relkind IN ('r', 'v', 'm', 'p', 'f') AND pg_table_is_visible(c.oid)",
+                               1, nullptr, values, nullptr, nullptr, 0);
+    std::vector<std::string> found;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK)
+      for (int i = 0; i < PQntuples(r); ++i) found.push_back(PQgetvalue(r, i, 0));
+    PQclear(r);
+    auto has = [&](const std::string& n) { return std::find(found.begin(), found.end(), n) != found.end(); };
+    std::string out = sql;
+    for (auto it = named.rbegin(); it != named.rend(); ++it) {
+      std::vector<std::string> c = candidates(**it);
+      if (has(c[0]) || !has(c[1])) continue;
+      out.replace((*it)->Pos, (*it)->Len, Quote(c[1]));
+    }
+    return out;
+  }
+
+
   PGconn* fConn = nullptr;
   std::string fLocation;
   std::string fSchemaParam;
@@ -1144,11 +1289,166 @@ bool ChangesData(const std::string& sql) {
   return word != "select" && word != "values" && word != "show" && word != "table";
 }
 
-TPgStatement::TPgStatement(TPgConnection& conn, const std::string& sql) : fConn(conn) {
+bool ChangesCatalog(const std::string& sql) {
+  size_t i = 0;
+  while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+  std::string word;
+  while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
+    word += static_cast<char>(std::tolower(static_cast<unsigned char>(sql[i++])));
+  return word == "create" || word == "alter" || word == "drop" || word == "comment";
+}
+
+std::vector<TSqlToken> SqlTokens(const std::string& sql) {
+  std::vector<TSqlToken> tokens;
+  size_t n = sql.size();
+  auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+  for (size_t i = 0; i < n;) {
+    char c = sql[i];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+      continue;
+    }
+    if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      size_t j = sql.find('\n', i);
+      i = j == std::string::npos ? n : j + 1;
+      continue;
+    }
+    if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      size_t j = sql.find("*/", i + 2);
+      i = j == std::string::npos ? n : j + 2;
+      continue;
+    }
+    TSqlToken t;
+    t.Pos = i;
+    if (c == '\'' || c == '"') {
+      size_t j = i + 1;
+      std::string text;
+      while (j < n) {
+        if (sql[j] == c) {
+          if (j + 1 < n && sql[j + 1] == c) {
+            text += c;
+            j += 2;
+            continue;
+          }
+          break;
+        }
+        text += sql[j++];
+      }
+      t.Kind = c == '"' ? TSqlToken::Quoted : TSqlToken::Literal;
+      t.Text = text;
+      i = std::min(j + 1, n);
+    } else if (c == '$' && i + 1 < n && (sql[i + 1] == '$' || std::isalpha(static_cast<unsigned char>(sql[i + 1])) ||
+                                         sql[i + 1] == '_')) {
+      // A dollar-quoted text: $tag$ ... $tag$.
+      size_t end = sql.find('$', i + 1);
+      std::string tag = end == std::string::npos ? std::string() : sql.substr(i, end - i + 1);
+      size_t close = tag.empty() ? std::string::npos : sql.find(tag, end + 1);
+      t.Kind = TSqlToken::Literal;
+      i = close == std::string::npos ? n : close + tag.size();
+    } else if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+      size_t j = i;
+      while (j < n && isWord(sql[j])) ++j;
+      t.Kind = TSqlToken::Word;
+      t.Text = sql.substr(i, j - i);
+      i = j;
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      size_t j = i;
+      while (j < n && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '.')) ++j;
+      t.Kind = TSqlToken::Literal;
+      i = j;
+    } else {
+      t.Kind = TSqlToken::Punct;
+      t.Text = std::string(1, c);
+      ++i;
+    }
+    t.Len = i - t.Pos;
+    tokens.push_back(std::move(t));
+  }
+  return tokens;
+}
+
+std::vector<const TSqlToken*> BareTableNames(const std::vector<TSqlToken>& tokens) {
+  std::vector<const TSqlToken*> names;
+  bool creates = !tokens.empty() && tokens[0].Kind == TSqlToken::Word && FoldName(tokens[0].Text) == "create";
+  // Per parenthesis level: whether a SELECT began there, so that FROM inside
+  // EXTRACT(YEAR FROM d) or TRIM(BOTH FROM s) is not taken for a table.
+  std::vector<bool> selects{true};
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    const TSqlToken& t = tokens[k];
+    if (t.Kind == TSqlToken::Punct && t.Text == "(") selects.push_back(false);
+    if (t.Kind == TSqlToken::Punct && t.Text == ")" && selects.size() > 1) selects.pop_back();
+    if (t.Kind == TSqlToken::Word && FoldName(t.Text) == "select") selects.back() = true;
+    if (t.Kind != TSqlToken::Word && t.Kind != TSqlToken::Quoted) continue;
+    if (k == 0 || tokens[k - 1].Kind != TSqlToken::Word) continue;
+    std::string keyword = FoldName(tokens[k - 1].Text);
+    if (keyword == "from") {
+      if (!selects.back()) continue;
+      if (k >= 2 && tokens[k - 2].Kind == TSqlToken::Word && FoldName(tokens[k - 2].Text) == "distinct") continue;
+    } else if (keyword == "table") {
+      if (creates) continue;
+    } else if (keyword != "into" && keyword != "update" && keyword != "join") {
+      continue;
+    }
+    if (k + 1 < tokens.size() && tokens[k + 1].Kind == TSqlToken::Punct && tokens[k + 1].Text == ".") continue;
+    if (t.Kind == TSqlToken::Word && FoldName(t.Text).rfind("pg_", 0) == 0) continue;
+    // A quoted name that is folded already names what it says.
+    if (t.Kind == TSqlToken::Quoted && FoldName(t.Text) == t.Text) continue;
+    names.push_back(&t);
+  }
+  return names;
+}
+
+bool ParseAddPrimaryKey(const std::vector<TSqlToken>& tokens, std::string& table, std::vector<std::string>& columns) {
+  size_t k = 0;
+  auto word = [&](const char* w) {
+    if (k < tokens.size() && tokens[k].Kind == TSqlToken::Word && FoldName(tokens[k].Text) == w) {
+      ++k;
+      return true;
+    }
+    return false;
+  };
+  auto punct = [&](char p) {
+    if (k < tokens.size() && tokens[k].Kind == TSqlToken::Punct && tokens[k].Text[0] == p) {
+      ++k;
+      return true;
+    }
+    return false;
+  };
+  auto name = [&](std::string& out) {
+    if (k < tokens.size() && (tokens[k].Kind == TSqlToken::Word || tokens[k].Kind == TSqlToken::Quoted)) {
+      out = tokens[k++].Text;
+      return true;
+    }
+    return false;
+  };
+  if (!word("alter") || !word("table")) return false;
+  word("only");
+  if (!name(table) || !word("add")) return false;
+  std::string constraint;
+  if (word("constraint") && !name(constraint)) return false;
+  if (!word("primary") || !word("key") || !punct('(')) return false;
+  columns.clear();
+  do {
+    std::string column;
+    if (!name(column)) return false;
+    columns.push_back(column);
+  } while (punct(','));
+  if (!punct(')')) return false;
+  punct(';');
+  return k == tokens.size();
+}
+
+bool TPgAddPrimaryKey::Step() {
+  fConn.AddPrimaryKey(fTable, fColumns, fSQL);
+  return false;
+}
+
+TPgStatement::TPgStatement(TPgConnection& conn, const std::string& sql, const std::string& text) : fConn(conn) {
   fSQL = sql;
   int count = 0;
-  fText = Renumber(sql, count);
+  fText = Renumber(text, count);
   fChangesData = ChangesData(sql);
+  fChangesCatalog = ChangesCatalog(sql);
   PrepareOnServer();
 }
 
@@ -1283,6 +1583,7 @@ void TPgStatement::Execute() {
     fConn.Fail(r, fSQL);
   }
   if (savepoint) fConn.ReleaseSavepoint();
+  if (fChangesCatalog) fConn.CatalogChanged();
   const char* changed = PQcmdTuples(fResult);
   fChanges = changed && *changed ? std::strtoll(changed, nullptr, 10) : 0;
   fRows = PQntuples(fResult);

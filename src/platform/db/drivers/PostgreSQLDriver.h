@@ -13,6 +13,14 @@
 // definitions it was created from. Tables of other programs are described
 // from their server types.
 //
+// Statements may name a table of the default type without its extension
+// (ERRLOG for a table made as "ERRLOG" and stored as "errlog.db") where the
+// server has no table of the bare name, and a quoted name in another case
+// ("ERRLOG.DB") stands for the folded name the driver stored. ALTER TABLE ... ADD PRIMARY KEY on a
+// table of the driver makes that key the table's primary index (a unique
+// index the catalogue marks primary), since the row id holds the server's
+// primary key; on other tables the server runs the statement itself.
+//
 // Connection parameters: SERVER NAME (host name or socket folder), PORT,
 // DATABASE NAME, USER NAME, PASSWORD, SCHEMA NAME, SSLMODE, and CONNINFO (a
 // connection string the named parameters override).
