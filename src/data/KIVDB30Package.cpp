@@ -15,6 +15,8 @@ void KivdbaccStartUp();
 void KivdbaccShutDown();
 void KivhgridStartUp();
 void KivhgridShutDown();
+void KivnpStartUp();
+void KivnpShutDown();
 }  // namespace kiv
 
 namespace {
@@ -25,7 +27,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivutild", nullptr, nullptr},
     {"Kivnpinf", nullptr, nullptr},
     {"Kivfinfo", nullptr, nullptr},
-    {"Kivnp", nullptr, nullptr},  // start-up: creates NavPanelNotifier; shut-down frees it
+    {"Kivnp", &kiv::KivnpStartUp, &kiv::KivnpShutDown},  // start-up: creates NavPanelNotifier; shut-down frees it
     {"Kivfnpsg", nullptr, nullptr},
     {"Kivedwin", nullptr, nullptr},
     {"Kivfdbim", nullptr, nullptr},
