@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "NavTestSupport.h"
+#include "grids/Kivhgrid.h"
 #include "platform/db/Fields.h"
 #include "platform/db/Table.h"
 #include "platform/dbctrls/DBEdit.h"
@@ -35,6 +36,41 @@ public:
   std::vector<std::pair<TObject*, THandlerHost*>> Calls;
 };
 KIV_IMPLEMENT_CLASS(THandlerHost)
+
+// Controls whose "DataSource" or "DataField" is of another kind than the
+// notifier reads: a dataset under the name "DataSource", a number under the
+// name "DataField".
+class TOddSourceControl : public TCustomControl {
+  KIV_CLASS(TOddSourceControl, TCustomControl)
+public:
+  explicit TOddSourceControl(TComponent* owner) : TCustomControl(owner) { SetTabStop(true); }
+  TDataSet* DataSource() const { return fDataSet; }
+  void SetDataSource(TDataSet* value) { fDataSet = value; }
+  std::string DataField() const { return "Name"; }
+
+private:
+  TDataSet* fDataSet = nullptr;
+};
+KIV_BEGIN_CLASS(TOddSourceControl)
+  b.Prop("DataSource", &TOddSourceControl::DataSource, &TOddSourceControl::SetDataSource);
+  b.Prop("DataField", &TOddSourceControl::DataField);
+KIV_END_CLASS
+
+class TOddFieldControl : public TCustomControl {
+  KIV_CLASS(TOddFieldControl, TCustomControl)
+public:
+  explicit TOddFieldControl(TComponent* owner) : TCustomControl(owner) { SetTabStop(true); }
+  TDataSource* DataSource() const { return fSource; }
+  void SetDataSource(TDataSource* value) { fSource = value; }
+  int32_t DataField() const { return 1; }
+
+private:
+  TDataSource* fSource = nullptr;
+};
+KIV_BEGIN_CLASS(TOddFieldControl)
+  b.Prop("DataSource", &TOddFieldControl::DataSource, &TOddFieldControl::SetDataSource);
+  b.Prop("DataField", &TOddFieldControl::DataField);
+KIV_END_CLASS
 
 template <class T>
 T* Place(TWinControl* parent, const std::string& name, int32_t left, int32_t top, int32_t width = 120,
@@ -165,8 +201,28 @@ TEST_P(NotifierDb, ClicksAndTabRebindThePanelsAsTheEdgeCasesSay) {
               s.What == std::string("ignored") ? static_cast<TWinControl*>(fEdit1) : s.Control);
     ExpectFollowing(s.Control, s.Source, s.Field);
   }
-  // The panel's child heard each field change once.
   EXPECT_TRUE(NavPanelNotifier->FocusActiveControl());
+
+  // Properties of the right names but other kinds give no source or field.
+  auto* oddSource = Place<TOddSourceControl>(fForm, "OddSource", 300, 60);
+  oddSource->SetDataSource(fCustomers);
+  auto* oddField = Place<TOddFieldControl>(fForm, "OddField", 300, 90);
+  oddField->SetDataSource(fSource2);
+  Click(fEdit1);
+  Click(oddSource);
+  ASSERT_EQ(Screen->ActiveControl(), oddSource);
+  ExpectFollowing(oddSource, nullptr, nullptr);
+  Click(oddField);
+  ASSERT_EQ(Screen->ActiveControl(), oddField);
+  ExpectFollowing(oddField, fSource2, nullptr);
+
+  // Without a main form (the application starting or closing) the
+  // data-source panels are left alone; the field panels still follow.
+  Application->SetMainForm(nullptr);
+  Click(fEdit1);
+  EXPECT_EQ(NavPanelNotifier->ActiveDataSource(), fSource1);
+  EXPECT_EQ(fPanel->DataSource(), fSource2);
+  EXPECT_EQ(fPanel->Field(), fCustomers->FieldByName("Name"));
 }
 
 TEST_P(NotifierDb, PlainFormsAreFollowedOnlyOnceRegistered) {
@@ -245,6 +301,30 @@ TEST_P(NotifierDb, AHookedGridReportsColumnsRunsItsOwnHandlerAndIsUnhooked) {
   fGrid->SetOnColEnter(replacement);
   Click(fEdit1);
   EXPECT_EQ(fGrid->OnColEnter(), replacement);
+}
+
+TEST_P(NotifierDb, ARecordGridIsHookedForItsRowChanges) {
+  auto* grid = Place<THDBGrid>(fForm, "RecordGrid", 420, 60, 200, 120);
+  grid->SetDataSource(fSource1);
+  fHost->Calls.clear();
+  TNotifyEvent own(fHost, &THandlerHost::ColEnter);
+  grid->SetOnRowEnter(own);
+  Click(grid);
+  ASSERT_EQ(NavPanelNotifier->HookedGrid(), grid);
+  EXPECT_NE(grid->OnRowEnter(), own);
+  ExpectFollowing(grid, fSource1, grid->SelectedField());
+  const TField* before = grid->SelectedField();
+  fHost->Calls.clear();
+  input::PressKey(VK_DOWN);
+  input::Settle();
+  ASSERT_NE(grid->SelectedField(), before);
+  EXPECT_EQ(fPanel->Field(), grid->SelectedField());
+  ASSERT_EQ(fHost->Calls.size(), 1u);
+  EXPECT_EQ(fHost->Calls[0].first, grid);
+  EXPECT_EQ(fHost->Calls[0].second, fHost);
+  Click(fEdit2);
+  EXPECT_EQ(grid->OnRowEnter(), own);
+  EXPECT_EQ(NavPanelNotifier->HookedGrid(), nullptr);
 }
 
 TEST_P(NotifierDb, EverythingTheNotifierKnowsMayBeFreed) {
