@@ -17,6 +17,8 @@ void KivhgridStartUp();
 void KivhgridShutDown();
 void KivdbexcStartUp();
 void KivdbexcShutDown();
+void KivnpStartUp();
+void KivnpShutDown();
 }  // namespace kiv
 
 namespace {
@@ -27,7 +29,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivutild", nullptr, nullptr},
     {"Kivnpinf", nullptr, nullptr},
     {"Kivfinfo", nullptr, nullptr},
-    {"Kivnp", nullptr, nullptr},  // start-up: creates NavPanelNotifier; shut-down frees it
+    {"Kivnp", &kiv::KivnpStartUp, &kiv::KivnpShutDown},  // start-up: creates NavPanelNotifier; shut-down frees it
     {"Kivfnpsg", nullptr, nullptr},
     {"Kivedwin", nullptr, nullptr},
     {"Kivfdbim", nullptr, nullptr},
