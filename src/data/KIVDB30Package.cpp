@@ -15,6 +15,10 @@ void KivdbaccStartUp();
 void KivdbaccShutDown();
 void KivhgridStartUp();
 void KivhgridShutDown();
+void KivfdbmeStartUp();
+void KivfdbmeShutDown();
+void KivdbautStartUp();
+void KivdbautShutDown();
 }  // namespace kiv
 
 namespace {
@@ -29,8 +33,8 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivfnpsg", nullptr, nullptr},
     {"Kivedwin", nullptr, nullptr},
     {"Kivfdbim", nullptr, nullptr},
-    {"Kivfdbme", nullptr, nullptr},
-    {"Kivdbaut", nullptr, nullptr},
+    {"Kivfdbme", &kiv::KivfdbmeStartUp, &kiv::KivfdbmeShutDown},  // registers the menu classes its forms name
+    {"Kivdbaut", &kiv::KivdbautStartUp, &kiv::KivdbautShutDown},  // registers TDBAutoEdit for streaming
     {"Kivnpedt", nullptr, nullptr},
     {"Kivffind", nullptr, nullptr},
     {"Kivnpbtn", nullptr, nullptr},
