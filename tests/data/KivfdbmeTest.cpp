@@ -14,6 +14,8 @@
 #include "controls/panels/Kivpanel.h"
 #include "data/Kivfdbme.h"
 #include "platform/core/DateTime.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Canvas.h"
 #include "platform/gfx/Printer.h"
 #include "platform/gfx/RecordingCanvas.h"
 #include "platform/ui/Messages.h"
@@ -361,6 +363,67 @@ TEST_P(MemoEditor, TheToolStripScrollsInStepsWhenThePanelIsNarrow) {
   e->SetClientWidth(452);
   EXPECT_EQ(e->psbScrollRight->Left(), 437);
   EXPECT_EQ(e->scrToolbar->Width(), 425);
+}
+
+TEST_P(MemoEditor, AFoundLineStandsHalfAPageBelowTheTop) {
+  std::string text;
+  for (int i = 1; i <= 100; ++i) text += "line " + std::to_string(i) + (i < 100 ? "\r\n" : "");
+  fTable->Edit();
+  Field("Body")->SetAsString(text);
+  TkivafMemoFieldEdit* e = Open();
+  e->FindDialog1->SetFindText("line 80");
+  e->FindDialogFind(e->FindDialog1);
+  ASSERT_EQ(e->DBMemo1->SelLength(), 7);
+  ASSERT_EQ(e->DBMemo1->Perform(EM_LINEFROMCHAR, e->DBMemo1->SelStart(), 0), 79);
+  // The visible lines count with the font's line height in pixels.
+  TBitmap measure(1, 1);
+  measure.Canvas()->Font()->Assign(e->DBMemo1->Font());
+  const int32_t lineHeight = measure.Canvas()->TextHeight("Wg");
+  ASSERT_GT(lineHeight, 0);
+  const int32_t visible = e->DBMemo1->Height() / lineHeight;
+  EXPECT_EQ(e->DBMemo1->Perform(EM_GETFIRSTVISIBLELINE, 0, 0), 79 - (visible + 1) / 2);
+  EXPECT_TRUE(e->DBMemo1->Focused());
+  fTable->Cancel();
+}
+
+TEST_P(MemoEditor, ClipboardColourFontAndToolbarCommands) {
+  TkivafMemoFieldEdit* e = Open();
+  e->EditSelectAllClick(e->EditSelectAll);
+  EXPECT_EQ(e->DBMemo1->SelLength(), 10);
+  e->EditCopyClick(e->psbEditCopy);
+  EXPECT_EQ(Clipboard().AsText(), "first body");
+  e->DBMemo1->SetSelStart(0);
+  e->DBMemo1->SetSelLength(6);
+  e->EditCutClick(e->EditCut);
+  EXPECT_EQ(e->DBMemo1->Text(), "body");
+  EXPECT_EQ(Clipboard().AsText(), "first ");
+  e->DBMemo1->SetSelStart(4);
+  e->EditPasteClick(e->psbEditPaste);
+  EXPECT_EQ(e->DBMemo1->Text(), "bodyfirst ");
+  e->DBMemo1->SetSelStart(0);
+  e->DBMemo1->SetSelLength(4);
+  e->EditDeleteClick(e->psbEditDelete);
+  EXPECT_EQ(e->DBMemo1->Text(), "first ");
+  Automation().AnswerDialog(mrOk, {{"Color", "clYellow"}});
+  e->OptionsColorClick(e->psbOptionsColor);
+  EXPECT_EQ(e->DBMemo1->Color(), clYellow);
+  Automation().AnswerDialog(mrOk, {{"Name", "Courier New"}, {"Size", "14"}});
+  e->OptionsFontClick(e->OptionsFont);
+  EXPECT_EQ(e->DBMemo1->Font()->Name(), "Courier New");
+  EXPECT_EQ(e->DBMemo1->Font()->Size(), 14);
+  // A cancelled colour dialog keeps the colour.
+  Automation().AnswerDialog(mrCancel);
+  e->OptionsColorClick(e->OptionsColor);
+  EXPECT_EQ(e->DBMemo1->Color(), clYellow);
+  const std::vector<TEditorMenuItem> expected = {emEditSelectAll, emEditCopy,     emEditCut,     emEditPaste,
+                                                 emEditDelete,    emOptionsColor, emOptionsFont, emOptionsColor};
+  ASSERT_EQ(fReported.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(fReported[i].second, expected[i]) << i;
+  e->SetToolbarVisible(false);
+  EXPECT_FALSE(e->pnlToolbar->Visible());
+  EXPECT_FALSE(e->ToolbarVisible());
+  fTable->Post();
+  EXPECT_EQ(Field("Body")->AsString(), "first ");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, MemoEditor, testing::ValuesIn(dbtest::TestDrivers()));
