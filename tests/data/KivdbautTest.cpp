@@ -15,6 +15,7 @@
 #include "data/Kivfdbim.h"
 #include "data/Kivfdbme.h"
 #include "platform/core/TextForm.h"
+#include "platform/ui/Messages.h"
 
 using namespace plat;
 using namespace kiv;
@@ -171,6 +172,16 @@ TEST_P(AutoEdit, TheAutoEditStreamsItsPublishedPropertiesByName) {
   EXPECT_EQ(copy->PopupAutoEdit(), TEditFieldOptions{efBlob});
   EXPECT_EQ(copy->PopupEditBlobAs(), ebGraphic);
   EXPECT_EQ(copy->PopupFormStyle(), pfsMDIChild);
+}
+
+TEST_P(AutoEdit, LostFocusRepaintsTheEdit) {
+  TDBAutoEdit* edit = NewEdit("Title");
+  input::Settle();
+  TRect dirty;
+  ASSERT_FALSE(GetUpdateRect(edit->Handle(), dirty));
+  edit->Perform(CM_LOSTFOCUS, 0, 0);
+  EXPECT_TRUE(GetUpdateRect(edit->Handle(), dirty));
+  EXPECT_EQ(dirty, edit->ClientRect());
 }
 
 // -- Launchers -------------------------------------------------------------------
