@@ -19,6 +19,10 @@ void KivdbexcStartUp();
 void KivdbexcShutDown();
 void KivnpStartUp();
 void KivnpShutDown();
+void KivfdbmeStartUp();
+void KivfdbmeShutDown();
+void KivdbautStartUp();
+void KivdbautShutDown();
 }  // namespace kiv
 
 namespace {
@@ -33,8 +37,8 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivfnpsg", nullptr, nullptr},
     {"Kivedwin", nullptr, nullptr},
     {"Kivfdbim", nullptr, nullptr},
-    {"Kivfdbme", nullptr, nullptr},
-    {"Kivdbaut", nullptr, nullptr},
+    {"Kivfdbme", &kiv::KivfdbmeStartUp, &kiv::KivfdbmeShutDown},  // registers the menu classes its forms name
+    {"Kivdbaut", &kiv::KivdbautStartUp, &kiv::KivdbautShutDown},  // registers TDBAutoEdit for streaming
     {"Kivnpedt", nullptr, nullptr},
     {"Kivffind", nullptr, nullptr},
     {"Kivnpbtn", nullptr, nullptr},

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Object.h"
+#include "platform/core/Persistent.h"
 
 namespace plat {
 
@@ -69,8 +69,8 @@ public:
   virtual bool FetchContents(TClipboardContents& contents) = 0;
 };
 
-class TClipboard : public TObject {
-  KIV_CLASS(TClipboard, TObject)
+class TClipboard : public TPersistent {
+  KIV_CLASS(TClipboard, TPersistent)
 public:
   TClipboard() = default;
 

@@ -1,6 +1,15 @@
 // TPicture: ownership of one graphic, loading by extension and the "Data" property.
+//
+// Pictures go to and come from the clipboard by Assign: Clipboard().Assign(
+// picture) puts a bitmap there as CF_BITMAP (the bitmap file) and CF_DIB in
+// one change, a metafile as CF_ENHMETAFILE (its own record format), and
+// leaves the clipboard as it was for an empty picture or another kind;
+// picture.Assign(&Clipboard()) takes a bitmap (CF_DIB, else CF_BITMAP) or a
+// metafile (CF_ENHMETAFILE, else a WMF in CF_METAFILEPICT) and raises
+// EInvalidGraphic, leaving the picture alone, when the clipboard holds none.
 #include "platform/gfx/Picture.h"
 
+#include "platform/core/Clipboard.h"
 #include "platform/core/Filer.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Icon.h"
@@ -9,6 +18,33 @@
 namespace plat {
 
 KIV_IMPLEMENT_CLASS(TPicture)
+
+namespace {
+
+// A picture from the clipboard: a bitmap (CF_DIB, else CF_BITMAP) or a
+// metafile (CF_ENHMETAFILE, else a WMF in CF_METAFILEPICT).
+void AssignFromClipboard(TPicture& picture, TClipboard& clipboard) {
+  std::string bytes;
+  if (clipboard.GetData(CF_DIB, bytes)) {
+    TBitmap bitmap;
+    bitmap.LoadFromDIB(bytes.data(), bytes.size());
+    picture.SetGraphic(&bitmap);
+  } else if (clipboard.GetData(CF_BITMAP, bytes)) {
+    TMemoryStream stream(std::move(bytes));
+    TBitmap bitmap;
+    bitmap.LoadFromStream(stream);
+    picture.SetGraphic(&bitmap);
+  } else if (clipboard.GetData(CF_ENHMETAFILE, bytes) || clipboard.GetData(CF_METAFILEPICT, bytes)) {
+    TMemoryStream stream(std::move(bytes));
+    TMetafile metafile;
+    metafile.LoadFromStream(stream);
+    picture.SetGraphic(&metafile);
+  } else {
+    throw EInvalidGraphic("The clipboard holds no picture");
+  }
+}
+
+}  // namespace
 
 TPicture::TPicture() = default;
 TPicture::~TPicture() = default;
@@ -43,6 +79,8 @@ void TPicture::Assign(TPersistent* source) {
     SetGraphic(p->Graphic());
   } else if (auto* g = ObjectCast<TGraphic>(source)) {
     SetGraphic(g);
+  } else if (auto* clipboard = ObjectCast<TClipboard>(source)) {
+    AssignFromClipboard(*this, *clipboard);
   } else {
     TPersistent::Assign(source);
   }
@@ -54,6 +92,24 @@ void TPicture::AssignTo(TPersistent* dest) {
       g->Assign(fGraphic.get());
     else
       g->Assign(nullptr);
+    return;
+  }
+  if (auto* clipboard = ObjectCast<TClipboard>(dest)) {
+    TMemoryStream stream;
+    if (auto* bitmap = ObjectCast<TBitmap>(fGraphic.get())) {
+      if (bitmap->Empty()) return;
+      bitmap->SaveToStream(stream);
+      const std::string& file = stream.Bytes();
+      // CF_DIB is the bitmap file without its 14-byte file header.
+      clipboard->Open();
+      clipboard->SetData(CF_BITMAP, file);
+      clipboard->SetData(CF_DIB, file.substr(14));
+      clipboard->Close();
+    } else if (auto* metafile = ObjectCast<TMetafile>(fGraphic.get())) {
+      if (metafile->Empty()) return;
+      metafile->SaveToStream(stream);
+      clipboard->SetData(CF_ENHMETAFILE, stream.Bytes());
+    }
     return;
   }
   TPersistent::AssignTo(dest);

@@ -319,9 +319,15 @@ void TWinControl::WndProc(TMessage& message) {
       if (form != nullptr && !form->SetFocusedControl(this)) return;
       break;
     }
-    case WM_KILLFOCUS:
+    case WM_KILLFOCUS: {
       if (fControlState.Contains(csFocusing)) return;
-      break;
+      // The control has lost the keyboard focus once the window handled it:
+      // CM_LOSTFOCUS tells it (WParam: the window that takes the focus).
+      TObjectGuard guard(this);
+      TControl::WndProc(message);
+      if (!guard.Destroyed()) Perform(CM_LOSTFOCUS, message.WParam, 0);
+      return;
+    }
     case WM_NCHITTEST: {
       TControl::WndProc(message);
       if (message.Result == HTTRANSPARENT &&

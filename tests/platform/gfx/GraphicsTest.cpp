@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "GfxTestSupport.h"
+#include "platform/core/Clipboard.h"
 #include "platform/core/Stream.h"
 #include "platform/gfx/Icon.h"
 #include "platform/gfx/ImageList.h"
@@ -582,4 +583,60 @@ TEST(Png, WritesWhatItReads) {
   EXPECT_THROW(DecodePng(reinterpret_cast<const uint8_t*>("nope"), 4), EInvalidGraphic);
   SaveBitmapToPngFile(b, kivtest::TestPath("shot.png"));
   EXPECT_EQ(kivtest::ReadFile(kivtest::TestPath("shot.png")), png);
+}
+
+TEST(Picture, GoesToAndComesFromTheClipboardAsBitmapOrMetafile) {
+  Clipboard().Clear();
+  TPicture pic;
+  // Nothing on the clipboard: a clear error, the picture unchanged.
+  pic.Bitmap()->SetSize(2, 2);
+  EXPECT_THROW(pic.Assign(&Clipboard()), EInvalidGraphic);
+  EXPECT_EQ(pic.Width(), 2);
+  // An empty picture leaves the clipboard as it was.
+  Clipboard().SetAsText("keep");
+  TPicture empty;
+  Clipboard().Assign(&empty);
+  EXPECT_EQ(Clipboard().AsText(), "keep");
+  // A bitmap goes as CF_BITMAP and CF_DIB and comes back.
+  TBitmap b(3, 2);
+  b.Canvas()->SetPixels(1, 1, clRed);
+  pic.SetGraphic(&b);
+  Clipboard().Assign(&pic);
+  EXPECT_TRUE(Clipboard().HasFormat(CF_BITMAP));
+  EXPECT_TRUE(Clipboard().HasFormat(CF_DIB));
+  EXPECT_FALSE(Clipboard().HasFormat(CF_TEXT));
+  TPicture back;
+  back.Assign(&Clipboard());
+  auto* bitmap = ObjectCast<TBitmap>(back.Graphic());
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->Width(), 3);
+  EXPECT_EQ(bitmap->Height(), 2);
+  EXPECT_EQ(bitmap->Canvas()->Pixels(1, 1), clRed);
+  // CF_BITMAP alone (as another program may leave it) is read too.
+  std::string file;
+  ASSERT_TRUE(Clipboard().GetData(CF_BITMAP, file));
+  Clipboard().SetData(CF_BITMAP, file);
+  EXPECT_FALSE(Clipboard().HasFormat(CF_DIB));
+  TPicture fromFile;
+  fromFile.Assign(&Clipboard());
+  EXPECT_EQ(fromFile.Width(), 3);
+  // A metafile goes as CF_ENHMETAFILE and comes back as a metafile.
+  TMetafile mf;
+  mf.SetWidth(10);
+  mf.SetHeight(8);
+  {
+    TMetafileCanvas mc(&mf);
+    mc.Brush()->SetColor(clBlue);
+    mc.FillRect({0, 0, 5, 5});
+  }
+  pic.SetGraphic(&mf);
+  Clipboard().Assign(&pic);
+  EXPECT_TRUE(Clipboard().HasFormat(CF_ENHMETAFILE));
+  EXPECT_FALSE(Clipboard().HasFormat(CF_BITMAP));
+  back.Assign(&Clipboard());
+  auto* meta = ObjectCast<TMetafile>(back.Graphic());
+  ASSERT_NE(meta, nullptr);
+  EXPECT_EQ(meta->Width(), 10);
+  EXPECT_EQ(meta->Records().size(), mf.Records().size());
+  Clipboard().Clear();
 }

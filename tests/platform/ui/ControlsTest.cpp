@@ -49,7 +49,51 @@ protected:
 };
 KIV_IMPLEMENT_CLASS(TInsetPanel)
 
+// Records the CM_LOSTFOCUS messages it gets, with the window they name.
+class TLostFocusProbe : public TCustomControl {
+  KIV_CLASS(TLostFocusProbe, TCustomControl)
+public:
+  explicit TLostFocusProbe(TComponent* owner) : TCustomControl(owner) { SetTabStop(true); }
+  std::vector<HWND> Lost;
+  bool FreeSelf = false;
+
+protected:
+  void CMLostFocus(TMessage& message) {
+    Lost.push_back(static_cast<HWND>(message.WParam));
+    if (FreeSelf) delete this;
+  }
+};
+KIV_BEGIN_CLASS(TLostFocusProbe)
+  b.Message(CM_LOSTFOCUS, &TLostFocusProbe::CMLostFocus);
+KIV_END_CLASS
+
 }  // namespace
+
+TEST_F(ControlsTest, AControlThatLosesTheFocusGetsLostFocusNamingTheNextWindow) {
+  TForm* form = NewForm();
+  auto* a = new TLostFocusProbe(form);
+  a->SetBounds(10, 10, 50, 20);
+  a->SetParent(form);
+  auto* b = new TLostFocusProbe(form);
+  b->SetBounds(10, 40, 50, 20);
+  b->SetParent(form);
+  form->Show();
+  a->SetFocus();
+  ASSERT_TRUE(a->Focused());
+  EXPECT_TRUE(a->Lost.empty());
+  b->SetFocus();
+  ASSERT_EQ(a->Lost.size(), 1u);
+  EXPECT_EQ(a->Lost[0], b->Handle());
+  EXPECT_TRUE(b->Lost.empty());
+  input::PressKey(VK_TAB);
+  EXPECT_TRUE(a->Focused());
+  ASSERT_EQ(b->Lost.size(), 1u);
+  EXPECT_EQ(b->Lost[0], a->Handle());
+  // A control may free itself on the message (nothing touches it after).
+  a->FreeSelf = true;
+  b->SetFocus();
+  EXPECT_EQ(form->ControlCount(), 1);
+}
 
 TEST_F(ControlsTest, AClickReachesTheControlUnderTheMouseInTheClassicOrder) {
   TForm* form = NewForm();
