@@ -15,6 +15,8 @@ void KivdbaccStartUp();
 void KivdbaccShutDown();
 void KivhgridStartUp();
 void KivhgridShutDown();
+void KivfiltrStartUp();
+void KivfiltrShutDown();
 }  // namespace kiv
 
 namespace {
@@ -41,7 +43,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivnpflt", nullptr, nullptr},
     {"Kivffndk", nullptr, nullptr},
     {"Kivdbrng", nullptr, nullptr},
-    {"Kivfiltr", nullptr, nullptr},
+    {"Kivfiltr", &kiv::KivfiltrStartUp, &kiv::KivfiltrShutDown},  // registers TDBFilter for streaming
     {"Kivfflds", nullptr, nullptr},
     {"Kivffltr", nullptr, nullptr},
     {"Kividcbo", nullptr, nullptr},
