@@ -2,6 +2,8 @@
 // the design note in Kivfcond.h).
 #include "filters/Kivfcond.h"
 
+#include <string>
+
 #include "filters/Kivfiltr.h"
 #include "foundation/Kivutilf.h"
 #include "platform/core/DateTime.h"
@@ -95,6 +97,16 @@ void kivCheckFilterDataSet(TDataSet* dataSet) {
   if (dataSet == nullptr) throw EInvalidFilterOperation("Cannot edit filter. DataSet unavailable");
   if (!dataSet->Active()) throw EInvalidFilterOperation("Cannot edit filter. DataSet inactive");
   if (dataSet->FieldCount() == 0) throw EInvalidFilterOperation("Cannot edit filter. DataSet has no fields");
+}
+
+void kivAdoptFilterDialog(TComponent* owner, TComponent* dialog) {
+  if (owner == nullptr) return;
+  const std::string name = dialog->Name();
+  std::string unique = name;
+  for (int i = 1; !unique.empty() && owner->FindComponent(unique) != nullptr; ++i)
+    unique = name + "_" + std::to_string(i);
+  dialog->SetName(unique);
+  owner->InsertComponent(dialog);
 }
 
 // -- TkivafCustomFilter ------------------------------------------------------

@@ -146,5 +146,9 @@ private:
 // The checks both entry routines make on the dataset: unavailable (nil),
 // inactive, without fields.
 void kivCheckFilterDataSet(plat::TDataSet* dataSet);
+// Gives a dialog made without owner to `owner` (nothing when nullptr),
+// renamed Name_1, Name_2, ... when the owner already holds a component of
+// its name, so several dialogs of one kind can be open for one owner.
+void kivAdoptFilterDialog(plat::TComponent* owner, plat::TComponent* dialog);
 
 }  // namespace kiv

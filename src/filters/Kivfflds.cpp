@@ -31,7 +31,8 @@ std::vector<TControl*> TkivafDatasetFilter::BottomButtons() const { return {Help
 bool ExeckivafDatasetFilter(TDataSet* dataSet, std::string& expression, bool& caseInsensitive, bool& partialCompare,
                             bool showHelp, uint16_t helpContext) {
   kivCheckFilterDataSet(dataSet);
-  auto dialog = std::make_unique<TkivafDatasetFilter>(Application);
+  auto dialog = std::make_unique<TkivafDatasetFilter>(nullptr);
+  kivAdoptFilterDialog(Application, dialog.get());
   dialog->SetUpFor(dataSet, showHelp, helpContext);
   dialog->chkCaseInsens->SetChecked(caseInsensitive);
   dialog->chkPartial->SetChecked(partialCompare);

@@ -112,7 +112,8 @@ TkivafFilter* TkivafFilter::CreateFor(TComponent* owner, TDBFilter* filter, bool
   if (source == nullptr) throw EInvalidFilterOperation("Cannot edit filter. DataSource unavailable");
   TDataSet* dataSet = source->DataSet();
   kivCheckFilterDataSet(dataSet);
-  auto dialog = std::make_unique<TkivafFilter>(owner);
+  auto dialog = std::make_unique<TkivafFilter>(nullptr);
+  kivAdoptFilterDialog(owner, dialog.get());
   dialog->SetUpFor(dataSet, showHelp, helpContext);
   dialog->chkCaseInsens->SetChecked(filter->FilterOptions().Contains(foCaseInsensitive));
   dialog->chkPartial->SetChecked(!filter->FilterOptions().Contains(foNoPartialCompare));

@@ -378,8 +378,11 @@ TEST_P(DialogDb, AModelessDialogClosesAndFreesItself) {
   Application->ProcessMessages();
   EXPECT_EQ(f->ComponentCount(), before);
 
-  // A dialog open when its filter goes is freed with it.
+  // Two dialogs on one filter may be open at once; one open when its filter
+  // goes is freed with it.
   f->Edit(false, false);
+  f->Edit(false, false);
+  EXPECT_EQ(f->ComponentCount(), before + 2);
   delete f;
 }
 
