@@ -23,6 +23,8 @@ void KivfdbmeStartUp();
 void KivfdbmeShutDown();
 void KivdbautStartUp();
 void KivdbautShutDown();
+void KivfiltrStartUp();
+void KivfiltrShutDown();
 }  // namespace kiv
 
 namespace {
@@ -49,7 +51,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivnpflt", nullptr, nullptr},
     {"Kivffndk", nullptr, nullptr},
     {"Kivdbrng", nullptr, nullptr},
-    {"Kivfiltr", nullptr, nullptr},
+    {"Kivfiltr", &kiv::KivfiltrStartUp, &kiv::KivfiltrShutDown},  // registers TDBFilter for streaming
     {"Kivfflds", nullptr, nullptr},
     {"Kivffltr", nullptr, nullptr},
     {"Kividcbo", nullptr, nullptr},

@@ -4,6 +4,7 @@
 #include "platform/db/Cursor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <optional>
 #include <unordered_map>
@@ -13,7 +14,13 @@ namespace plat {
 // ---------------------------------------------------------------------------
 // TEngineCursor
 
-TEngineCursor::TEngineCursor(TEngineDatabase& database) : fDatabase(database) { database.fCursors.push_back(this); }
+namespace {
+std::atomic<uint64_t> gCursorSerial{0};
+}  // namespace
+
+TEngineCursor::TEngineCursor(TEngineDatabase& database) : fDatabase(database), fSerial(++gCursorSerial) {
+  database.fCursors.push_back(this);
+}
 
 TEngineCursor::~TEngineCursor() {
   auto& list = fDatabase.fCursors;

@@ -87,6 +87,11 @@ public:
   TEngineCursor& operator=(const TEngineCursor&) = delete;
 
   TEngineDatabase& Database() const { return fDatabase; }
+  // A number no other cursor of the process had or will have. Filter handles
+  // are numbered per cursor, so a holder of handles keeps the serial of the
+  // cursor that issued them and never hands them to another cursor, even one
+  // made later at the same address.
+  uint64_t Serial() const { return fSerial; }
   // The table name, or "" for a query result.
   virtual std::string TableName() const { return {}; }
   const std::vector<TColumnDesc>& Columns() const { return fColumns; }
@@ -171,6 +176,7 @@ protected:
   std::vector<TColumnDesc> fColumns;
 
 private:
+  const uint64_t fSerial;
   struct TFilter {
     int Handle;
     int Priority;

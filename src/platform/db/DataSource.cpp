@@ -78,6 +78,10 @@ bool TDataSource::IsLinkedTo(TDataSet* dataSet) const {
 void TDataSource::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
   if (operation == opRemove && component == fDataSet) {
+    // The owner may announce the dataset's removal before the dataset's own
+    // clean-up runs (when something watches the dataset): leave its list of
+    // sources too, or that clean-up would wait for this source forever.
+    fDataSet->RemoveDataSource(this);
     fDataSet = nullptr;
     UpdateState();
   }

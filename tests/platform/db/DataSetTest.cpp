@@ -411,6 +411,25 @@ TEST_P(DataSetTest, DataSourceEnabledAndAutoEdit) {
   EXPECT_EQ(fTable->State(), dsBrowse);
 }
 
+TEST_P(DataSetTest, AWatchedDataSetFreedWithItsOwnerLeavesItsDataSource) {
+  // A component that asks to hear of the dataset's removal makes the owner
+  // announce it before the dataset's own clean-up.
+  Fill(2);
+  auto owner = std::make_unique<TComponent>(nullptr);
+  auto* source = new TDataSource(owner.get());
+  auto* watcher = new TComponent(owner.get());
+  auto* table = new TTable(owner.get());
+  table->SetDatabaseName("TESTDB");
+  table->SetTableName("people");
+  table->FreeNotification(watcher);
+  source->SetDataSet(table);
+  table->Open();
+  TRecordingLink watching;
+  watching.SetDataSource(source);
+  owner.reset();  // used to wait forever for the source to leave the dataset
+  EXPECT_EQ(watching.DataSource(), nullptr);
+}
+
 TEST_P(DataSetTest, FieldDataLinkEventsAndUpdateRecord) {
   Fill(2);
   Open();
