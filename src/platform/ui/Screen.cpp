@@ -6,8 +6,6 @@
 #include <map>
 
 #include "platform/core/Exceptions.h"
-#include "platform/core/Filer.h"
-#include "platform/core/Text.h"
 #include "platform/gfx/Icon.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
@@ -80,17 +78,9 @@ TScreen::TScreen(TComponent* owner) : TComponent(owner) {
   fActiveControlBottomHook = fActiveControlChangeHooks.Add([this](TObject* sender) {
     if (fOnActiveControlChange) fOnActiveControlChange(sender);
   });
-  // Forms are global components: references such as "Form2.Table1" reach
-  // them, and a second instance of a form read from its resource takes the
-  // name Form1_1 instead of clashing with the first under the same owner.
-  fGlobalFinder = RegisterFindGlobalComponentProc([this](const std::string& name) -> TComponent* {
-    for (TCustomForm* form : fForms)
-      if (!form->Name().empty() && SameText(form->Name(), name)) return form;
-    return nullptr;
-  });
 }
 
-TScreen::~TScreen() { UnregisterFindGlobalComponentProc(fGlobalFinder); }
+TScreen::~TScreen() = default;
 
 TForm* TScreen::Forms(int index) const {
   if (index < 0 || index >= FormCount()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
@@ -219,7 +209,8 @@ TStrings* TScreen::Fonts() {
     // installed faces; see the font engine).
     auto* list = new TStringList();
     fFonts.reset(list);
-    for (const char* name : {"Arial", "Courier New", "MS Sans Serif", "System", "Times New Roman"}) fFonts->Add(name);
+    for (const char* name : {"Arial", "Courier New", "MS Sans Serif", "System", "Times New Roman"})
+      fFonts->Add(name);
   }
   return fFonts.get();
 }

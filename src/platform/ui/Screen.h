@@ -110,7 +110,6 @@ private:
   TNotifyEvent fOnActiveFormChange;
   THookChain<TObject*> fActiveFormChangeHooks;
   int fActiveControlBottomHook = 0;
-  int fGlobalFinder = 0;  // finds the screen's forms by name for the readers
   int fActiveFormBottomHook = 0;
 };
 

@@ -3,13 +3,11 @@
 // releasing, MDI, and the active form change.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "UiTestSupport.h"
 #include "support/TestSupport.h"
 #include "platform/core/Clock.h"
-#include "platform/core/Filer.h"
 #include "platform/core/Modules.h"
 #include "platform/core/Resources.h"
 #include "platform/ui/Dialogs.h"
@@ -107,23 +105,6 @@ TEST_F(FormsTest, AFormIsBuiltFromItsResourceBeforeItsConstructorContinues) {
   delete f->Child;
   EXPECT_EQ(f->Child, nullptr);
   if (Application->MainForm() == f) Application->SetMainForm(nullptr);
-}
-
-TEST_F(FormsTest, ASecondInstanceOfAResourceFormTakesAFreshNameAndFormsAreFoundGlobally) {
-  auto* first = new TTestResForm(Application);
-  fForms.push_back(first);
-  auto* second = new TTestResForm(Application);
-  fForms.push_back(second);
-  auto* third = new TTestResForm(Application);
-  fForms.push_back(third);
-  EXPECT_EQ(first->Name(), "TestResForm");
-  EXPECT_EQ(second->Name(), "TestResForm_1");
-  EXPECT_EQ(third->Name(), "TestResForm_2");
-  EXPECT_EQ(FindGlobalComponent("testresform"), first);
-  EXPECT_EQ(FindGlobalComponent("TestResForm_1"), second);
-  delete second;
-  fForms.erase(std::find(fForms.begin(), fForms.end(), second));
-  EXPECT_EQ(FindGlobalComponent("TestResForm_1"), nullptr);
 }
 
 TEST_F(FormsTest, OnCreateOfAFormMadeWithNewRunsWhenItFirstShows) {
