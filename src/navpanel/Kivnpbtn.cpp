@@ -137,12 +137,16 @@ TCustomnpBtn::~TCustomnpBtn() {
 void TCustomnpBtn::SetParent(TWinControl* parent) {
   TCustomPicSpeedBtn::SetParent(parent);
   if (Destroyed()) return;
+  // The dataset is always the one of the new panel (none off a panel or
+  // without a data source), so no reference outlives a dataset the button
+  // can no longer hear about.
   if (auto* panel = dynamic_cast<TCustomNavPanel*>(parent)) {
     fPanel = panel;
-    if (panel->DataSource() != nullptr) fDataSet = panel->DataSource()->DataSet();
+    fDataSet = panel->DataSource() != nullptr ? panel->DataSource()->DataSet() : nullptr;
     CheckEnabled();
   } else {
     fPanel = nullptr;
+    fDataSet = nullptr;
     SetEnabled(false);
   }
 }
@@ -168,7 +172,10 @@ void TCustomnpBtn::CDDataSetChanged(TMessage&) { CheckEnabled(); }
 
 void TnpActiveFieldBtn::SetParent(TWinControl* parent) {
   TCustomnpBtn::SetParent(parent);
-  if (!Destroyed() && fPanel != nullptr) fPanel->SetAutoDataSource(true);
+  if (Destroyed()) return;
+  // The field too is the new panel's, for the same reason as the dataset.
+  fField = fPanel != nullptr ? fPanel->Field() : nullptr;
+  if (fPanel != nullptr) fPanel->SetAutoDataSource(true);
 }
 
 void TnpActiveFieldBtn::CDActiveFieldChanged(TMessage& message) {
@@ -282,22 +289,34 @@ void TCustomnpRepNavBtn::Paint() {
 // The moving buttons.
 
 void TnpFirst::CheckEnabled() { SetEnabled(Active() && !fDataSet->BOF()); }
-void TnpFirst::ValidClick() { fDataSet->First(); }
+void TnpFirst::ValidClick() {
+  if (fDataSet != nullptr) fDataSet->First();
+}
 
 void TnpLast::CheckEnabled() { SetEnabled(Active() && !fDataSet->Eof()); }
-void TnpLast::ValidClick() { fDataSet->Last(); }
+void TnpLast::ValidClick() {
+  if (fDataSet != nullptr) fDataSet->Last();
+}
 
 void TnpPrev::CheckEnabled() { SetEnabled(Active() && !fDataSet->BOF()); }
-void TnpPrev::ValidClick() { fDataSet->Prior(); }
+void TnpPrev::ValidClick() {
+  if (fDataSet != nullptr) fDataSet->Prior();
+}
 
 void TnpNext::CheckEnabled() { SetEnabled(Active() && !fDataSet->Eof()); }
-void TnpNext::ValidClick() { fDataSet->Next(); }
+void TnpNext::ValidClick() {
+  if (fDataSet != nullptr) fDataSet->Next();
+}
 
 void TnpJumpFwd::CheckEnabled() { SetEnabled(Active() && !fDataSet->Eof()); }
-void TnpJumpFwd::ValidClick() { fDataSet->MoveBy(MoveBy()); }
+void TnpJumpFwd::ValidClick() {
+  if (fDataSet != nullptr) fDataSet->MoveBy(MoveBy());
+}
 
 void TnpJumpBack::CheckEnabled() { SetEnabled(Active() && !fDataSet->BOF()); }
-void TnpJumpBack::ValidClick() { fDataSet->MoveBy(-MoveBy()); }
+void TnpJumpBack::ValidClick() {
+  if (fDataSet != nullptr) fDataSet->MoveBy(-MoveBy());
+}
 
 // ---------------------------------------------------------------------------
 // TnpDelete.
@@ -313,7 +332,7 @@ void TnpDelete::ValidClick() {
     if (guard.Destroyed()) return;
     // A box closed without a choice counts as Cancel.
     if (answer != mrCancel && answer != mrNone && fDataSet != nullptr) fDataSet->Delete();
-  } else {
+  } else if (fDataSet != nullptr) {
     fDataSet->Delete();
   }
   Refocus();
@@ -330,30 +349,35 @@ bool TCustomnpRecEditBtn::Editing() const { return fDataSet != nullptr && IsEdit
 
 void TnpInsert::CheckEnabled() { SetEnabled(CanEdit()); }
 void TnpInsert::ValidClick() {
+  if (fDataSet == nullptr) return;
   fDataSet->Insert();
   Refocus();
 }
 
 void TnpAppend::CheckEnabled() { SetEnabled(CanEdit()); }
 void TnpAppend::ValidClick() {
+  if (fDataSet == nullptr) return;
   fDataSet->Append();
   Refocus();
 }
 
 void TnpEdit::CheckEnabled() { SetEnabled(CanEdit() && !Editing()); }
 void TnpEdit::ValidClick() {
+  if (fDataSet == nullptr) return;
   fDataSet->Edit();
   Refocus();
 }
 
 void TnpCancel::CheckEnabled() { SetEnabled(CanEdit() && Editing()); }
 void TnpCancel::ValidClick() {
+  if (fDataSet == nullptr) return;
   fDataSet->Cancel();
   Refocus();
 }
 
 void TnpPost::CheckEnabled() { SetEnabled(CanEdit() && Editing()); }
 void TnpPost::ValidClick() {
+  if (fDataSet == nullptr) return;
   fDataSet->Post();
   Refocus();
 }
@@ -362,12 +386,14 @@ void TnpPost::ValidClick() {
 // closed-dataset error, which passes to the caller.
 void TnpRefresh::CheckEnabled() { SetEnabled(fDataSet != nullptr && dynamic_cast<TQuery*>(fDataSet) == nullptr); }
 void TnpRefresh::ValidClick() {
+  if (fDataSet == nullptr) return;
   fDataSet->Refresh();
   Refocus();
 }
 
 // The duplicate is always appended, whatever Insert says.
 void TnpDuplicateRec::ValidClick() {
+  if (fDataSet == nullptr) return;
   DuplicateRecord(*fDataSet);
   Refocus();
 }

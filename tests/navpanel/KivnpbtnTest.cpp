@@ -130,10 +130,21 @@ TEST_P(NavBtnDb, AButtonIsSmallTakesThePanelsDataSetAndIsDisabledElsewhere) {
     next->SetParent(parent);
     EXPECT_FALSE(next->Enabled());
     EXPECT_EQ(next->NavPanel(), nullptr);
-    t->Prior();
-    t->Next();
+    t->Last();
+    t->First();
     EXPECT_FALSE(next->Enabled());
   }
+  // A button off its panel forgets the dataset: freed meanwhile, it is never
+  // touched when the button comes back to a panel without a data source.
+  auto* bare = new TNavPanel(fForm);
+  bare->SetParent(fForm);
+  EXPECT_EQ(next->DataSet(), nullptr);
+  fSource->SetDataSet(nullptr);
+  delete t;
+  next->SetParent(bare);
+  EXPECT_EQ(next->DataSet(), nullptr);
+  EXPECT_FALSE(next->Enabled());
+  next->Click();
   // An active-field button turns on the panel's AutoDataSource, not AutoField.
   auto* field = Put<TnpActiveFieldBtn>(fPanel, fForm, "Field", 40);
   EXPECT_TRUE(fPanel->AutoDataSource());
@@ -598,4 +609,54 @@ TEST_P(NavBtnDb, DuplicateCopiesEveryWritableFieldAsItsValueIntoAnUnpostedRecord
   t->Post();
   EXPECT_EQ(t->RecordCount(), 2);
   EXPECT_NE(t->FieldByName("Id")->AsInteger(), firstId);
+}
+
+TEST_P(NavBtnDb, DuplicateLeavesCalculatedAndLookupFieldsToTheirDataSet) {
+  MakeTable("names", {"Code:Integer", "Label:String:20"}, {":Code:P"});
+  MakeTable("parts", {"Id:Integer", "Sm:Smallint"});
+  TTable* lookup = NewTable("names");
+  lookup->Open();
+  lookup->AppendRecord({dbtest::I(1), dbtest::S("one")});
+  lookup->AppendRecord({dbtest::I(2), dbtest::S("two")});
+  TTable* t = NewTable("parts");
+  auto* id = new TIntegerField(fOwner.get());
+  id->SetFieldName("Id");
+  id->SetDataSet(t);
+  // A calculated field first: it takes no value outside the calculation.
+  auto* twice = new TIntegerField(fOwner.get());
+  twice->SetFieldName("Twice");
+  twice->SetCalculated(true);
+  twice->SetDataSet(t);
+  auto* sm = new TSmallintField(fOwner.get());
+  sm->SetFieldName("Sm");
+  sm->SetDataSet(t);
+  auto* label = new TStringField(fOwner.get());
+  label->SetFieldName("Label");
+  label->SetFieldKind(fkLookup);
+  label->SetLookupDataSet(lookup);
+  label->SetKeyFields("Sm");
+  label->SetLookupKeyFields("Code");
+  label->SetLookupResultField("Label");
+  label->SetDataSet(t);
+  t->SetOnCalcFields([](TDataSet* ds) {
+    if (!ds->FieldByName("Sm")->IsNull())
+      ds->FieldByName("Twice")->SetAsInteger(ds->FieldByName("Sm")->AsInteger() * 2);
+  });
+  t->Open();
+  t->AppendRecord({dbtest::I(7), dbtest::N(), dbtest::I(2), dbtest::N()});
+  t->First();
+  ASSERT_EQ(twice->AsInteger(), 4);
+  ASSERT_EQ(label->AsString(), "two");
+
+  fSource->SetDataSet(t);
+  fPanel->SetDataSource(fSource);
+  auto* dup = Put<TnpDuplicateRec>(fPanel, fForm, "Dup", 10);
+  dup->Click();
+  EXPECT_EQ(t->State(), dsInsert);
+  EXPECT_EQ(id->AsInteger(), 7);
+  EXPECT_EQ(sm->AsInteger(), 2);
+  EXPECT_EQ(twice->AsInteger(), 4);
+  EXPECT_EQ(label->AsString(), "two");
+  t->Cancel();
+  EXPECT_EQ(t->RecordCount(), 1);
 }
