@@ -660,3 +660,32 @@ TEST_P(NavBtnDb, DuplicateLeavesCalculatedAndLookupFieldsToTheirDataSet) {
   t->Cancel();
   EXPECT_EQ(t->RecordCount(), 1);
 }
+
+TEST_P(NavBtnDb, AHeldButtonFreedByItsOwnClickStopsRepeatingCleanly) {
+  TTable* t = Customers("customer", 20);
+  fSource->SetDataSet(t);
+  fPanel->SetDataSource(fSource);
+  auto* next = Put<TnpNext>(fPanel, fForm, "Next", 10);
+  next->SetRepState(TRepBtnState{rbAllowTimer, rbFocusRect});
+  fForm->Show();
+  input::Settle();
+  int clicks = 0;
+  next->SetOnClick([&](TObject* sender) {
+    if (++clicks == 6) delete static_cast<TnpNext*>(sender);
+  });
+  Clock().Advance(1000);
+  input::MoveOver(next, 5, 5);
+  input::MouseDown();
+  input::Settle();
+  // Ticks at 200, 250, 300, 350 make one move each, the 5th two: the second
+  // of those frees the button, and nothing runs after it.
+  Clock().Advance(400);
+  EXPECT_EQ(clicks, 6);
+  EXPECT_EQ(t->RecNo(), 7);
+  EXPECT_EQ(fForm->FindComponent("Next"), nullptr);
+  Clock().Advance(500);
+  input::MouseUp();
+  input::Settle();
+  EXPECT_EQ(clicks, 6);
+  EXPECT_EQ(t->RecNo(), 7);
+}
