@@ -1,22 +1,24 @@
 // The gallery page of the navigation panel: a customers table of the local
 // store edited in data-aware edits and a data grid under a navigation panel
-// that follows the focused control (AutoDataSource, AutoField). Until the
-// navigation buttons join it, the panel holds a status display that shows
-// what the panel's broadcasts tell a child: the dataset, its state, the
-// record and the active field. The page registers itself with the notifier,
-// as any form not derived from the navigation forms must.
+// that follows the focused control (AutoDataSource, AutoField). The panel
+// holds every navigation button: moving, jumping, the record buttons,
+// duplicate, empty table and the three transaction buttons, which stay
+// disabled on the local store. The customers table is opened exclusive, so
+// Empty table is offered. The page registers itself with the notifier, as any
+// form not derived from the navigation forms must.
 #include "Gallery.h"
 
 #include <filesystem>
 #include <string>
 
 #include "navpanel/Kivnp.h"
+#include "navpanel/Kivnpbtn.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Fields.h"
 #include "platform/db/Table.h"
 #include "platform/dbctrls/DBCtrls.h"
-#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Bitmap.h"
 #include "platform/stdctrls/StdCtrls.h"
 
 namespace kivdemo {
@@ -25,54 +27,22 @@ using namespace plat;
 
 namespace {
 
-// A child of the panel that shows what the broadcasts say.
-class TNavStatusDisplay : public TGraphicControl {
-  KIV_CLASS(TNavStatusDisplay, TGraphicControl)
-public:
-  explicit TNavStatusDisplay(TComponent* owner) : TGraphicControl(owner) {}
-
-protected:
-  void Paint() override {
-    TCanvas& c = *Canvas();
-    c.Brush()->SetColor(clBtnFace);
-    c.FillRect(ClientRect());
-    c.Font()->SetColor(clBtnText);
-    c.TextOut(4, 3, Status());
-  }
-  void CDActiveChanged(TMessage& message) {
-    fDataSet = reinterpret_cast<TDataSet*>(message.LParam);
-    fActive = message.WParam != 0;
-    Invalidate();
-  }
-  void CDChanged(TMessage&) { Invalidate(); }
-  void CDActiveFieldChanged(TMessage& message) {
-    fField = reinterpret_cast<TField*>(message.LParam);
-    Invalidate();
-  }
-
-private:
-  std::string Status() const {
-    if (fDataSet == nullptr || !fActive) return "No active dataset";
-    static const char* const kStates[] = {"Inactive", "Browse", "Edit", "Insert", "Set key", "Calculating"};
-    const auto state = static_cast<size_t>(fDataSet->State());
-    std::string text = fDataSet->Name() + ": " + (state < std::size(kStates) ? kStates[state] : "Other") + ", record " +
-                       std::to_string(fDataSet->RecNo()) + " of " + std::to_string(fDataSet->RecordCount());
-    text += fField != nullptr ? ", field " + fField->DisplayName() : ", no active field";
-    return text;
-  }
-
-  TDataSet* fDataSet = nullptr;
-  TField* fField = nullptr;
-  bool fActive = false;
-};
-
-KIV_BEGIN_CLASS(TNavStatusDisplay)
-  b.Message(kiv::CD_ACTIVECHANGED, &TNavStatusDisplay::CDActiveChanged);
-  b.Message(kiv::CD_DATASETCHANGED, &TNavStatusDisplay::CDChanged);
-  b.Message(kiv::CD_DATASETSCROLLED, &TNavStatusDisplay::CDChanged);
-  b.Message(kiv::CD_EDITINGCHANGED, &TNavStatusDisplay::CDChanged);
-  b.Message(kiv::CD_ACTIVEFIELDCHANGED, &TNavStatusDisplay::CDActiveFieldChanged);
-KIV_END_CLASS
+// Puts a navigation button with its glyph from the package's resources on the panel.
+template <class T>
+T* AddButton(kiv::TNavPanel* panel, TComponent* owner, const std::string& name, const char* glyph, int32_t& x) {
+  auto* button = new T(owner);
+  button->SetName(name);
+  button->SetLeft(x);
+  button->SetTop(2);
+  TBitmap picture;
+  picture.LoadFromResourceName(glyph);
+  button->Picture()->SetBitmap(&picture);
+  button->SetHint(name);
+  button->SetShowHint(true);
+  button->SetParent(panel);
+  x += name == "Last" || name == "JumpFwd" || name == "Refresh" || name == "EmptyTable" ? 31 : 25;
+  return button;
+}
 
 struct TCustomer {
   int32_t No;
@@ -101,6 +71,7 @@ TTable* CustomerTable(TComponent* owner) {
   table->FieldDefs().Add("Company", ftString, 30);
   table->FieldDefs().Add("City", ftString, 20);
   table->CreateTable();
+  table->SetExclusive(true);
   table->Open();
   for (const TCustomer& c : kCustomers)
     table->AppendRecord({TDbValue::Integer(c.No), TDbValue::Text(c.Company), TDbValue::Text(c.City)});
@@ -127,9 +98,27 @@ TForm* CreateNavPanelGallery(TComponent* owner) {
   auto* panel = new kiv::TNavPanel(form);
   panel->SetName("CustomerNav");
   panel->SetParent(form);
-  panel->SetHeight(28);
-  // The display is in place before the panel is bound, so it hears the binding.
-  Add<TNavStatusDisplay>(panel, form, "NavStatus", 6, 4, 540, 20);
+  panel->SetHeight(30);
+  int32_t x = 4;
+  AddButton<kiv::TnpFirst>(panel, form, "First", "NPFIRST", x);
+  AddButton<kiv::TnpPrev>(panel, form, "Prev", "NPPREV", x);
+  AddButton<kiv::TnpNext>(panel, form, "Next", "NPNEXT", x);
+  AddButton<kiv::TnpLast>(panel, form, "Last", "NPLAST", x);
+  AddButton<kiv::TnpJumpBack>(panel, form, "JumpBack", "NPJUMPBK", x);
+  AddButton<kiv::TnpJumpFwd>(panel, form, "JumpFwd", "NPJUMPFW", x);
+  AddButton<kiv::TnpInsert>(panel, form, "Insert", "NPINSERT", x);
+  AddButton<kiv::TnpAppend>(panel, form, "Append", "NPAPPEND", x);
+  AddButton<kiv::TnpDelete>(panel, form, "Delete", "NPDELETE", x);
+  AddButton<kiv::TnpEdit>(panel, form, "Edit", "NPEDIT", x);
+  AddButton<kiv::TnpPost>(panel, form, "Post", "NPPOST", x);
+  AddButton<kiv::TnpCancel>(panel, form, "Cancel", "NPCANCEL", x);
+  AddButton<kiv::TnpRefresh>(panel, form, "Refresh", "NPREFRSH", x);
+  AddButton<kiv::TnpDuplicateRec>(panel, form, "Duplicate", "NPDUPREC", x);
+  AddButton<kiv::TnpEmptyTable>(panel, form, "EmptyTable", "NPEMPTY", x);
+  AddButton<kiv::TnpSQLStartTrans>(panel, form, "StartTrans", "NPSTART", x);
+  AddButton<kiv::TnpSQLCommit>(panel, form, "Commit", "NPCOMMIT", x);
+  AddButton<kiv::TnpSQLRollback>(panel, form, "Rollback", "NPROLLBK", x);
+  // The buttons are in place before the panel is bound, so they hear the binding.
   panel->SetDataSource(source);
   panel->SetAutoDataSource(true);
   panel->SetAutoField(true);

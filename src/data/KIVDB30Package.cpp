@@ -25,6 +25,8 @@ void KivdbautStartUp();
 void KivdbautShutDown();
 void KivfiltrStartUp();
 void KivfiltrShutDown();
+void KivnpbtnStartUp();
+void KivnpbtnShutDown();
 }  // namespace kiv
 
 namespace {
@@ -43,7 +45,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivdbaut", &kiv::KivdbautStartUp, &kiv::KivdbautShutDown},  // registers TDBAutoEdit for streaming
     {"Kivnpedt", nullptr, nullptr},
     {"Kivffind", nullptr, nullptr},
-    {"Kivnpbtn", nullptr, nullptr},
+    {"Kivnpbtn", &kiv::KivnpbtnStartUp, &kiv::KivnpbtnShutDown},  // registers the navigation buttons for streaming
     {"Kivhgrid", &kiv::KivhgridStartUp, &kiv::KivhgridShutDown},  // registers THDBGrid for streaming
     {"Kivfnphg", nullptr, nullptr},
     {"Kivfnpds", nullptr, nullptr},

@@ -47,6 +47,13 @@ void TDataSource::SetDataSet(TDataSet* value) {
   if (fDataSet) {
     fDataSet->RemoveDataSource(this);
     fDataSet->RemoveFreeNotification(this);
+    // As with classic sources, the links hear the old dataset go before the
+    // new one comes, even when both are open.
+    if (value) {
+      fDataSet = nullptr;
+      UpdateState();
+      if (value->Destroyed()) return;
+    }
   }
   fDataSet = value;
   if (value) {
@@ -170,7 +177,14 @@ TDataSet* TDataLink::DataSet() const { return fDataSource ? fDataSource->DataSet
 void TDataLink::SetDataSource(TDataSource* value) {
   if (value == fDataSource) return;
   if (fDataSourceFixed) DatabaseError(dbmsg::DataSourceChange);
-  if (fDataSource) fDataSource->RemoveDataLink(this);
+  if (fDataSource) {
+    fDataSource->RemoveDataLink(this);
+    // Moving from one source to another reports the old one gone first, as
+    // classic links do: a link whose old and new sources are both active
+    // would otherwise report nothing, and its owner would go on with the old
+    // dataset.
+    if (value) UpdateState();
+  }
   if (value) value->AddDataLink(this);
   UpdateState();
 }
