@@ -15,6 +15,8 @@ void KivdbaccStartUp();
 void KivdbaccShutDown();
 void KivhgridStartUp();
 void KivhgridShutDown();
+void KivedwinStartUp();
+void KivedwinShutDown();
 void KivdbexcStartUp();
 void KivdbexcShutDown();
 void KivnpStartUp();
@@ -43,6 +45,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivffind", nullptr, nullptr},
     {"Kivnpbtn", nullptr, nullptr},
     {"Kivhgrid", &kiv::KivhgridStartUp, &kiv::KivhgridShutDown},  // registers THDBGrid for streaming
+    {"Kivedwin", &kiv::KivedwinStartUp, &kiv::KivedwinShutDown},  // registers TDBEditWin for streaming
     {"Kivfnphg", nullptr, nullptr},
     {"Kivfnpds", nullptr, nullptr},
     {"Kivfnpdg", nullptr, nullptr},
