@@ -37,7 +37,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivfinfo", nullptr, nullptr},
     {"Kivnp", &kiv::KivnpStartUp, &kiv::KivnpShutDown},  // start-up: creates NavPanelNotifier; shut-down frees it
     {"Kivfnpsg", nullptr, nullptr},
-    {"Kivedwin", nullptr, nullptr},
+    {"Kivedwin", &kiv::KivedwinStartUp, &kiv::KivedwinShutDown},  // registers TDBEditWin for streaming
     {"Kivfdbim", nullptr, nullptr},
     {"Kivfdbme", &kiv::KivfdbmeStartUp, &kiv::KivfdbmeShutDown},  // registers the menu classes its forms name
     {"Kivdbaut", &kiv::KivdbautStartUp, &kiv::KivdbautShutDown},  // registers TDBAutoEdit for streaming
@@ -45,7 +45,6 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivffind", nullptr, nullptr},
     {"Kivnpbtn", nullptr, nullptr},
     {"Kivhgrid", &kiv::KivhgridStartUp, &kiv::KivhgridShutDown},  // registers THDBGrid for streaming
-    {"Kivedwin", &kiv::KivedwinStartUp, &kiv::KivedwinShutDown},  // registers TDBEditWin for streaming
     {"Kivfnphg", nullptr, nullptr},
     {"Kivfnpds", nullptr, nullptr},
     {"Kivfnpdg", nullptr, nullptr},
