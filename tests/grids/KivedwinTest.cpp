@@ -225,6 +225,19 @@ TEST_P(EditWinDb, ArrangesBothLayoutsWithWrappingAndMargins) {
   EXPECT_EQ(win->GetFieldLabel(0)->Top(), 27);
   EXPECT_EQ(win->GetFieldEdit(2)->Left(), 155);
   EXPECT_EQ(win->GetFieldEdit(2)->Top(), 25 + 2 * L);
+  // The range the window set scrolls a short window; arranging scrolls back.
+  const int32_t range = win->VertScrollBar()->Range();
+  win->SetHeight(100);
+  EXPECT_TRUE(win->VertScrollBar()->IsScrollBarVisible());
+  EXPECT_EQ(win->VertScrollBar()->Range(), range);
+  win->VertScrollBar()->SetPosition(30);
+  EXPECT_EQ(win->VertScrollBar()->Position(), 30);
+  EXPECT_EQ(win->GetFieldEdit(0)->Top(), 25 - 30);
+  win->VertScrollBar()->SetPosition(range);  // clamped to the last page
+  EXPECT_EQ(win->VertScrollBar()->Position(), win->ScrollRange(sbVertical));
+  win->SetFieldOffsetV(11);
+  EXPECT_EQ(win->VertScrollBar()->Position(), 0);
+  EXPECT_EQ(win->GetFieldEdit(0)->Top(), 25);
   // laTop puts the labels' text to the left.
   win->SetLabelAlignment(taRightJustify);
   win->SetLayoutLabel(laTop);
