@@ -15,6 +15,8 @@ void KivdbaccStartUp();
 void KivdbaccShutDown();
 void KivhgridStartUp();
 void KivhgridShutDown();
+void KivedwinStartUp();
+void KivedwinShutDown();
 void KivdbexcStartUp();
 void KivdbexcShutDown();
 void KivnpStartUp();
@@ -39,7 +41,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivfinfo", nullptr, nullptr},
     {"Kivnp", &kiv::KivnpStartUp, &kiv::KivnpShutDown},  // start-up: creates NavPanelNotifier; shut-down frees it
     {"Kivfnpsg", nullptr, nullptr},
-    {"Kivedwin", nullptr, nullptr},
+    {"Kivedwin", &kiv::KivedwinStartUp, &kiv::KivedwinShutDown},  // registers TDBEditWin for streaming
     {"Kivfdbim", nullptr, nullptr},
     {"Kivfdbme", &kiv::KivfdbmeStartUp, &kiv::KivfdbmeShutDown},  // registers the menu classes its forms name
     {"Kivdbaut", &kiv::KivdbautStartUp, &kiv::KivdbautShutDown},  // registers TDBAutoEdit for streaming

@@ -117,12 +117,30 @@ KIV_END_CLASS
 // ---------------------------------------------------------------------------
 // TScrollingWinControl.
 
-TScrollingWinControl::TScrollingWinControl(TComponent* owner) : TWinControl(owner) {}
+TScrollingWinControl::TScrollingWinControl(TComponent* owner)
+    : TWinControl(owner),
+      fHorzScrollBar(std::make_unique<TControlScrollBar>(*this, sbHorizontal)),
+      fVertScrollBar(std::make_unique<TControlScrollBar>(*this, sbVertical)) {}
+
+void TControlScrollBar::SetRange(int32_t value) {
+  fControl.fAutoScroll = false;
+  fRange = std::max(0, value);
+  fControl.UpdateScrollBars();
+}
+
+int32_t TControlScrollBar::Position() const { return fControl.ScrollPos(fKind); }
+
+void TControlScrollBar::SetPosition(int32_t value) { fControl.SetScrollPos(fKind, value); }
+
+bool TControlScrollBar::IsScrollBarVisible() const { return fControl.ScrollRange(fKind) > 0; }
 
 void TScrollingWinControl::SetAutoScroll(bool value) {
   if (fAutoScroll == value) return;
   fAutoScroll = value;
   if (!value) {
+    // Without automatic scrolling nothing scrolls until a range is set.
+    fHorzScrollBar->fRange = 0;
+    fVertScrollBar->fRange = 0;
     SetScrollPos(sbHorizontal, 0);
     SetScrollPos(sbVertical, 0);
   }
@@ -144,19 +162,26 @@ void TScrollingWinControl::UpdateScrollBars() {
   if (fUpdatingBars || !HandleAllocated()) return;
   fUpdatingBars = true;
   int32_t right = 0, bottom = 0;
-  for (int i = 0; i < ControlCount(); ++i) {
-    TControl* c = Controls(i);
-    if (!c->Visible() || c->Align() != alNone) continue;
-    right = std::max(right, c->Left() + c->Width() + fScrollX);
-    bottom = std::max(bottom, c->Top() + c->Height() + fScrollY);
+  if (fAutoScroll) {
+    for (int i = 0; i < ControlCount(); ++i) {
+      TControl* c = Controls(i);
+      if (!c->Visible() || c->Align() != alNone) continue;
+      right = std::max(right, c->Left() + c->Width() + fScrollX);
+      bottom = std::max(bottom, c->Top() + c->Height() + fScrollY);
+    }
+    fHorzScrollBar->fRange = right;
+    fVertScrollBar->fRange = bottom;
+  } else {
+    right = fHorzScrollBar->fRange;
+    bottom = fVertScrollBar->fRange;
   }
   TRect client = ClientRect();
   uint32_t style = static_cast<uint32_t>(GetWindowLong(Handle(), GWL_STYLE));
   // The client area as it would be without bars decides whether they are needed.
   int32_t fullWidth = client.Right + ((style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0);
   int32_t fullHeight = client.Bottom + ((style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0);
-  bool needX = fAutoScroll && right > fullWidth;
-  bool needY = fAutoScroll && bottom > fullHeight;
+  bool needX = right > fullWidth;
+  bool needY = bottom > fullHeight;
   if (needX && !needY) needY = bottom > fullHeight - GetSystemMetrics(SM_CYHSCROLL);
   if (needY && !needX) needX = right > fullWidth - GetSystemMetrics(SM_CXVSCROLL);
   int32_t viewWidth = fullWidth - (needY ? GetSystemMetrics(SM_CXVSCROLL) : 0);
@@ -355,8 +380,7 @@ void TCustomForm::ReadFormResources(const TClassInfo& formClass) {
 
 TComponent* TCustomForm::FindBoundComponent(const std::string& name, const TClassInfo& cls) {
   TComponent* c = FindComponent(name);
-  if (c == nullptr)
-    throw EComponentError("Form " + std::string(ClassName()) + " has no component named " + name);
+  if (c == nullptr) throw EComponentError("Form " + std::string(ClassName()) + " has no component named " + name);
   if (!c->InheritsFrom(cls))
     throw EComponentError("Component " + name + " of form " + ClassName() + " is a " + c->ClassName() + ", not a " +
                           cls.Name);
@@ -571,13 +595,9 @@ void TCustomForm::CreateParams(TCreateParams& params) {
       if (Parent() == nullptr) params.Style |= WS_POPUP;
       break;
     case bsSingle:
-    case bsToolWindow:
-      params.Style |= WS_CAPTION | WS_BORDER;
-      break;
+    case bsToolWindow: params.Style |= WS_CAPTION | WS_BORDER; break;
     case bsSizeable:
-    case bsSizeToolWin:
-      params.Style |= WS_CAPTION | WS_THICKFRAME;
-      break;
+    case bsSizeToolWin: params.Style |= WS_CAPTION | WS_THICKFRAME; break;
     case bsDialog:
       params.Style |= WS_POPUP | WS_CAPTION;
       params.ExStyle |= WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE;
@@ -632,8 +652,8 @@ void TCustomForm::UpdateWindowStyles() {
     TCreateParams params;
     CreateParams(params);
     uint32_t style = (params.Style & ~(WS_VISIBLE | WS_CHILD)) |
-                     (static_cast<uint32_t>(GetWindowLong(Handle(), GWL_STYLE)) & (WS_VISIBLE | WS_CHILD | WS_MINIMIZE |
-                                                                                  WS_MAXIMIZE | WS_HSCROLL | WS_VSCROLL));
+                     (static_cast<uint32_t>(GetWindowLong(Handle(), GWL_STYLE)) &
+                      (WS_VISIBLE | WS_CHILD | WS_MINIMIZE | WS_MAXIMIZE | WS_HSCROLL | WS_VSCROLL));
     SetWindowLong(Handle(), GWL_STYLE, static_cast<int32_t>(style));
     SetWindowLong(Handle(), GWL_EXSTYLE, static_cast<int32_t>(params.ExStyle));
     SetWindowPos(Handle(), (params.ExStyle & WS_EX_TOPMOST) ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,

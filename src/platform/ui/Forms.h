@@ -83,6 +83,34 @@ public:
   virtual void ValidateRename(TComponent* component, const std::string& curName, const std::string& newName) = 0;
 };
 
+class TScrollingWinControl;
+
+// One scroll bar of a scrolling window control. Range is the extent of the
+// contents along the bar (content coordinates, the client area included):
+// while the control's AutoScroll is on it follows the children; setting it
+// turns AutoScroll off, so a control that lays out its own contents decides
+// how far it scrolls. Position is the control's scroll position on the bar.
+class TControlScrollBar {
+public:
+  TControlScrollBar(TScrollingWinControl& control, TScrollBarKind kind) : fControl(control), fKind(kind) {}
+  TControlScrollBar(const TControlScrollBar&) = delete;
+  TControlScrollBar& operator=(const TControlScrollBar&) = delete;
+
+  TScrollBarKind Kind() const { return fKind; }
+  int32_t Range() const { return fRange; }
+  void SetRange(int32_t value);
+  int32_t Position() const;
+  void SetPosition(int32_t value);
+  // True when the contents exceed the client area along the bar.
+  bool IsScrollBarVisible() const;
+
+private:
+  friend class TScrollingWinControl;
+  TScrollingWinControl& fControl;
+  TScrollBarKind fKind;
+  int32_t fRange = 0;
+};
+
 // A window control that can scroll its contents (forms and scroll boxes).
 class TScrollingWinControl : public TWinControl {
   KIV_CLASS(TScrollingWinControl, TWinControl)
@@ -97,6 +125,8 @@ public:
   // Extent of the contents beyond the client area along each bar.
   int32_t ScrollRange(TScrollBarKind kind) const { return kind == sbHorizontal ? fRangeX : fRangeY; }
   void SetScrollPos(TScrollBarKind kind, int32_t value);
+  TControlScrollBar* HorzScrollBar() const { return fHorzScrollBar.get(); }
+  TControlScrollBar* VertScrollBar() const { return fVertScrollBar.get(); }
 
 protected:
   void CreateParams(TCreateParams& params) override;
@@ -107,8 +137,11 @@ protected:
   void UpdateScrollBars();
 
 private:
+  friend class TControlScrollBar;
   bool fAutoScroll = true;
   bool fUpdatingBars = false;
+  std::unique_ptr<TControlScrollBar> fHorzScrollBar;
+  std::unique_ptr<TControlScrollBar> fVertScrollBar;
   int32_t fScrollX = 0;
   int32_t fScrollY = 0;
   int32_t fRangeX = 0;
