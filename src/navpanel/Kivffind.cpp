@@ -160,10 +160,8 @@ void TkivsfDBFindReplace::btnReplaceClick(TObject*) {
     return;
   }
   SwitchToReplace();
-  if (!edtFind->Text().empty())
-    edtReplace->SetFocus();
-  else
-    edtFind->SetFocus();
+  TEdit* target = !edtFind->Text().empty() ? edtReplace : edtFind;
+  if (target->CanFocus()) target->SetFocus();
 }
 
 void TkivsfDBFindReplace::btnReplaceAllClick(TObject*) {
