@@ -24,7 +24,8 @@ KIV_BEGIN_CLASS(TnpFindReplace)
   using C = TnpFindReplace;
   b.Prop("Action", &C::Action, &C::SetAction).Default(nfaFind);
   b.Prop("FindText", &C::FindText, &C::SetFindText);
-  b.Prop("HelpContext", &C::HelpContext, &C::SetHelpContext).Default(0);
+  // The control's own help context, passed on to the dialog.
+  b.Publish("HelpContext");
   b.Prop("ReplaceText", &C::ReplaceText, &C::SetReplaceText);
   b.Prop("OptionsFind", &C::OptionsFind, &C::SetOptionsFind).Stored(true);
   b.Prop("OptionsReplace", &C::OptionsReplace, &C::SetOptionsReplace).Stored(true);
@@ -238,9 +239,16 @@ bool TnpFindReplace::DoFindNext(TBookmark& bookmark, TField*& field, bool& abort
     }
     ProgressTick();
     TBookmark here = ds->GetBookmark();
+    // Freed on every path out of this record but the one that keeps it.
+    struct THere {
+      TDataSet* DataSet;
+      TBookmark& Mark;
+      ~THere() {
+        if (Mark != nullptr) DataSet->FreeBookmark(Mark);
+      }
+    } hold{ds, here};
     bool atStart = ds->CompareBookmarks(here, bookmark) == 0;
     if (atStart) {
-      ds->FreeBookmark(here);
       if (all && down) {
         for (int i = 0; i < start; ++i) test(fields[i]);
         if (includeStart && start >= 0) test(fields[start]);
@@ -266,9 +274,9 @@ bool TnpFindReplace::DoFindNext(TBookmark& bookmark, TField*& field, bool& abort
     if (found != nullptr) {
       ds->FreeBookmark(bookmark);
       bookmark = here;
+      here = nullptr;
       return report();
     }
-    ds->FreeBookmark(here);
   }
 }
 

@@ -63,8 +63,6 @@ public:
   void SetFindText(const std::string& value);
   const std::string& ReplaceText() const { return fReplaceText; }
   void SetReplaceText(const std::string& value) { fReplaceText = value; }
-  int32_t HelpContext() const { return fHelpContext; }
-  void SetHelpContext(int32_t value) { fHelpContext = value; }
   TnpFindOptions OptionsFind() const { return fOptionsFind; }
   void SetOptionsFind(TnpFindOptions value) { fOptionsFind = value; }
   TnpReplaceOptions OptionsReplace() const { return fOptionsReplace; }
@@ -118,7 +116,6 @@ private:
   std::string fFindText;
   bool fTextChanged = false;
   TkivsfDBFindReplace* fDialog = nullptr;
-  int32_t fHelpContext = 0;
   TnpFieldEvent fOnFind;
   TnpFieldEvent fOnReplace;
   TnpFindOptions fOptionsFind;
