@@ -13,6 +13,7 @@
 #include "grids/Kivhgrid.h"
 #include "navpanel/Kivffind.h"
 #include "navpanel/Kivnpedt.h"
+#include "platform/core/TextForm.h"
 #include "platform/db/Fields.h"
 #include "platform/db/Table.h"
 #include "platform/dbctrls/DBEdit.h"
@@ -404,6 +405,9 @@ TEST_P(FindDb, TheDialogMirrorsTheOptionsRelaysAndClosesWithTheDataSet) {
   d->edtFind->SetText("Oslo");
   d->btnFindNext->Click();
   EXPECT_EQ(CurrentId(), 5);
+  // Records 2 to 5 were visited; the progress line shows only while searching.
+  EXPECT_EQ(fFind->ProgressCount(), 4);
+  EXPECT_FALSE(d->lblSearching->Visible());
 
   // Switching to replace mode leaves the button's Action alone.
   d->btnReplace->Click();
@@ -501,6 +505,34 @@ TEST_P(FindDb, ARefusedPostPassesToTheCallerWithTheControlsEnabled) {
   Automation().AnswerWith(mrYes);
   EXPECT_EQ(fFind->ReplaceAll(), 3);
   EXPECT_EQ(Automation().PendingAnswers(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_P(FindDb, AFormRoundTripKeepsTheTextsOptionsAndAction) {
+  EXPECT_EQ(fFind->Action(), nfaFind);
+  EXPECT_EQ(fFind->OptionsFind(), (TnpFindOptions{nfrDown, nfrShowProgress, nfrFocusField}));
+  EXPECT_EQ(fFind->OptionsReplace(),
+            (TnpReplaceOptions{nfrShowReplace, nfrShowReplaceAll, nfrReplacePost, nfrReplaceFindNext}));
+  fFind->SetAction(nfaReplace);
+  fFind->SetFindText("it's 100%s");
+  fFind->SetReplaceText("Lyon");
+  fFind->SetHelpContext(42);
+  fFind->SetOptionsFind({nfrMatchCase, nfrAllFields, nfrHideUpDown});
+  fFind->SetOptionsReplace({nfrShowReplace});
+  std::string text = ComponentToText(fForm);
+  auto* copy = fUi->Keep(new TForm(nullptr));
+  TextToComponent(text, copy);
+  auto* copied = copy->FindComponentOf<TnpFindReplace>("Find");
+  ASSERT_NE(copied, nullptr) << text;
+  EXPECT_EQ(copied->Action(), nfaReplace);
+  EXPECT_EQ(copied->FindText(), "it's 100%s");
+  EXPECT_EQ(copied->ReplaceText(), "Lyon");
+  EXPECT_EQ(copied->HelpContext(), 42);
+  EXPECT_EQ(copied->OptionsFind(), (TnpFindOptions{nfrMatchCase, nfrAllFields, nfrHideUpDown}));
+  EXPECT_EQ(copied->OptionsReplace(), TnpReplaceOptions{nfrShowReplace});
 }
 
 }  // namespace
