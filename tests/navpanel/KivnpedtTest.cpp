@@ -456,6 +456,14 @@ TEST_P(FindDb, TheDialogMirrorsTheOptionsRelaysAndClosesWithTheDataSet) {
   d->btnClose->Click();
   navtest::ProcessReleases();
   EXPECT_EQ(fFind->Dialog(), nullptr);
+
+  // The dialog goes with its button.
+  fFind->Click();
+  TObjectGuard dialogGuard(fFind->Dialog());
+  delete fFind;
+  fFind = nullptr;
+  navtest::ProcessReleases();
+  EXPECT_TRUE(dialogGuard.Destroyed());
 }
 
 TEST_P(FindDb, TheButtonIsDisabledWithoutRecordsActiveFieldOrOnAMemo) {
