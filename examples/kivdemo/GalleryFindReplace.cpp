@@ -1,0 +1,151 @@
+// The gallery page of find and replace: a table of cities edited in
+// data-aware edits and a data grid under a navigation panel with moving
+// buttons and the find button. When the page shows, the find button opens
+// its dialog, searches for "Paris" and switches the dialog to replace mode;
+// headless, both looks of the dialog are saved next to the page's picture.
+#include "Gallery.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "navpanel/Kivffind.h"
+#include "navpanel/Kivnp.h"
+#include "navpanel/Kivnpbtn.h"
+#include "navpanel/Kivnpedt.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Fields.h"
+#include "platform/db/Table.h"
+#include "platform/dbctrls/DBCtrls.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/stdctrls/StdCtrls.h"
+#include "platform/ui/Input.h"
+
+namespace kivdemo {
+
+using namespace plat;
+
+namespace {
+
+template <class T>
+T* AddButton(kiv::TNavPanel* panel, TComponent* owner, const std::string& name, const char* glyph, int32_t& x) {
+  auto* button = new T(owner);
+  button->SetName(name);
+  button->SetLeft(x);
+  button->SetTop(2);
+  TBitmap picture;
+  picture.LoadFromResourceName(glyph);
+  button->Picture()->SetBitmap(&picture);
+  button->SetHint(name);
+  button->SetShowHint(true);
+  button->SetParent(panel);
+  x += name == "Last" ? 31 : 25;
+  return button;
+}
+
+template <class T>
+T* Add(TWinControl* parent, TComponent* owner, const std::string& name, int32_t x, int32_t y, int32_t w, int32_t h) {
+  auto* c = new T(owner);
+  c->SetName(name);
+  c->SetParent(parent);
+  c->SetBounds(x, y, w, h);
+  return c;
+}
+
+const char* const kPlaces[][2] = {{"Louvre", "Paris"},       {"Colosseum", "Rome"},     {"Brandenburg Gate", "Berlin"},
+                                  {"Eiffel Tower", "Paris"}, {"Vigeland Park", "Oslo"}, {"Pantheon", "Rome"},
+                                  {"Sacre-Coeur", "Paris"},  {"Reichstag", "Berlin"}};
+
+// The table lives in demo-data/find-replace/; it is made afresh each run.
+TTable* PlacesTable(TComponent* owner) {
+  std::string dir = std::filesystem::absolute("demo-data/find-replace").string();
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  auto* table = new TTable(owner);
+  table->SetName("Places");
+  table->SetDatabaseName(dir);
+  table->SetTableName("places.db");
+  table->FieldDefs().Add("Id", ftInteger);
+  table->FieldDefs().Add("Sight", ftString, 30);
+  table->FieldDefs().Add("City", ftString, 20);
+  table->CreateTable();
+  table->Open();
+  int32_t id = 1;
+  for (const auto& place : kPlaces)
+    table->AppendRecord({TDbValue::Integer(id++), TDbValue::Text(place[0]), TDbValue::Text(place[1])});
+  table->First();
+  return table;
+}
+
+// Opens the find dialog over the City edit, finds "Paris" and switches the
+// dialog to replace mode, saving a picture of each look when headless.
+void OpenDialog(TForm* form) {
+  auto* find = form->FindComponentOf<kiv::TnpFindReplace>("Find");
+  auto* city = form->FindComponentOf<TWinControl>("CityEdit");
+  if (find == nullptr || city == nullptr) return;
+  if (city->CanFocus()) city->SetFocus();
+  input::Settle();
+  find->SetFindText("Paris");
+  find->Click();
+  kiv::TkivsfDBFindReplace* dialog = find->Dialog();
+  if (dialog == nullptr) return;
+  find->Find();
+  input::Settle();
+  struct stat info {};
+  const bool save = stat("demo-output", &info) == 0;
+  if (save) dialog->SaveToPng("demo-output/FindDialog.png");
+  dialog->btnReplace->Click();
+  dialog->edtReplace->SetText("Lutetia");
+  input::Settle();
+  if (save) dialog->SaveToPng("demo-output/ReplaceDialog.png");
+}
+
+TForm* CreateFindReplaceGallery(TComponent* owner) {
+  TForm* form = NewGalleryForm(owner, "FindReplace", "Find and replace", 480, 260);
+  auto* source = new TDataSource(form);
+  source->SetName("PlacesSource");
+  source->SetDataSet(PlacesTable(form));
+
+  auto* panel = new kiv::TNavPanel(form);
+  panel->SetName("PlacesNav");
+  panel->SetParent(form);
+  panel->SetHeight(30);
+  int32_t x = 4;
+  AddButton<kiv::TnpFirst>(panel, form, "First", "NPFIRST", x);
+  AddButton<kiv::TnpPrev>(panel, form, "Prev", "NPPREV", x);
+  AddButton<kiv::TnpNext>(panel, form, "Next", "NPNEXT", x);
+  AddButton<kiv::TnpLast>(panel, form, "Last", "NPLAST", x);
+  auto* find = AddButton<kiv::TnpFindReplace>(panel, form, "Find", "NPFIND", x);
+  find->SetOptionsFind(kiv::TnpFindOptions{kiv::nfrDown, kiv::nfrShowProgress, kiv::nfrFocusField, kiv::nfrShowHelp});
+  panel->SetDataSource(source);
+  panel->SetAutoDataSource(true);
+  panel->SetAutoField(true);
+
+  for (int i = 0; i < 2; ++i) {
+    const char* field = i == 0 ? "Sight" : "City";
+    auto* label = Add<TLabel>(form, form, std::string(field) + "Label", 10, 44 + 28 * i, 60, 16);
+    label->SetCaption(field);
+    auto* edit = Add<TDBEdit>(form, form, std::string(field) + "Edit", 70, 40 + 28 * i, 220, 22);
+    edit->SetDataSource(source);
+    edit->SetDataField(field);
+  }
+  auto* grid = Add<TDBGrid>(form, form, "PlacesGrid", 10, 100, 460, 150);
+  grid->SetDataSource(source);
+  if (kiv::NavPanelNotifier != nullptr) kiv::NavPanelNotifier->AddForm(form);
+  // Once the page is active (and the notifier follows its focus), once only.
+  form->SetOnActivate([form](TObject*) {
+    // Clearing the handler frees this lambda: only the copy is used after it.
+    TForm* page = form;
+    page->SetOnActivate(nullptr);
+    OpenDialog(page);
+  });
+  return form;
+}
+
+}  // namespace
+
+static TGalleryRegistration findReplace("FindReplace", &CreateFindReplaceGallery);
+
+}  // namespace kivdemo

@@ -1,0 +1,135 @@
+// Kivnpedt: the find and replace button of the navigation panel.
+//
+// Design note
+// -----------
+// * The button owns the search; its dialog (TkivsfDBFindReplace, Kivffind.h)
+//   only relays texts, options and clicks. The button owns the dialog and
+//   hears when it is freed, so it never holds a freed dialog.
+// * Find, Replace and ReplaceAll act only while the button's enable rule
+//   holds at that moment (dataset open and not empty, an active field of a
+//   searchable type). The dialog can stay open over a dataset that was closed
+//   or a field that went away; a click there does nothing and returns False
+//   (ReplaceAll 0) instead of searching a missing field.
+// * The fields that follow the start field in the start record are tested
+//   once, before the first move; the records visited later are tested in
+//   full, so testing them again would find nothing new.
+// * The dataset's controls are disabled for the search and enabled again
+//   exactly once on every path: FocusField enables them early (so the found
+//   field shows) and the end of the search does not enable them a second
+//   time. The bookmark taken at the start is freed on every path, errors of
+//   the dataset (a refused Edit or Post) included; those pass to the caller.
+// * Find and replace texts are plain text: a "%s" in the find text shows
+//   literally in the not-found warning.
+// * A box closed without a choice counts as No: the search stops silently.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "navpanel/Kivnp.h"
+#include "navpanel/Kivnpbtn.h"
+#include "platform/core/Set.h"
+
+namespace plat {
+struct TBookmarkData;
+}
+
+namespace kiv {
+
+class TkivsfDBFindReplace;
+
+KIV_ENUM(TnpFindAction, nfaFind, nfaReplace)
+KIV_ENUM(TnpFindOption, nfrMatchCase, nfrWholeField, nfrAllFields, nfrDown, nfrHideMatchCase, nfrHideWholeField,
+         nfrHideAllFields, nfrHideUpDown, nfrDisableMatchCase, nfrDisableWholeField, nfrDisableAllFields,
+         nfrDisableUpDown, nfrShowHelp, nfrShowProgress, nfrFocusField)
+using TnpFindOptions = plat::TSet<TnpFindOption>;
+KIV_ENUM(TnpReplaceOption, nfrShowReplace, nfrShowReplaceAll, nfrReplacePost, nfrReplaceFindNext)
+using TnpReplaceOptions = plat::TSet<TnpReplaceOption>;
+
+// Whether a field of this type can be searched: the platform types 1 to 12
+// (string to bytes); never memo, graphic or other blob fields.
+bool npSearchableFieldType(plat::TField* field);
+
+class TnpFindReplace : public TnpActiveFieldBtn {
+  KIV_CLASS(TnpFindReplace, TnpActiveFieldBtn)
+public:
+  explicit TnpFindReplace(plat::TComponent* owner);
+  ~TnpFindReplace() override;
+
+  TnpFindAction Action() const { return fAction; }
+  void SetAction(TnpFindAction value) { fAction = value; }
+  const std::string& FindText() const { return fFindText; }
+  // A different value also sets the text-changed flag.
+  void SetFindText(const std::string& value);
+  const std::string& ReplaceText() const { return fReplaceText; }
+  void SetReplaceText(const std::string& value) { fReplaceText = value; }
+  TnpFindOptions OptionsFind() const { return fOptionsFind; }
+  void SetOptionsFind(TnpFindOptions value) { fOptionsFind = value; }
+  TnpReplaceOptions OptionsReplace() const { return fOptionsReplace; }
+  // Finding on after a replacement implies posting it: nfrReplaceFindNext
+  // brings nfrReplacePost.
+  void SetOptionsReplace(TnpReplaceOptions value);
+  TnpFieldEvent OnFind() const { return fOnFind; }
+  void SetOnFind(TnpFieldEvent value) { fOnFind = std::move(value); }
+  TnpFieldEvent OnReplace() const { return fOnReplace; }
+  void SetOnReplace(TnpFieldEvent value) { fOnReplace = std::move(value); }
+
+  // Whether the next Find tests the current record's field first.
+  bool TextChanged() const { return fTextChanged; }
+  // The open dialog, nullptr when there is none.
+  TkivsfDBFindReplace* Dialog() const { return fDialog; }
+  // The records visited by the last search operation.
+  int32_t ProgressCount() const { return fProgress; }
+
+  void CheckEnabled() override;
+  // Searches on and goes to the record found; whether something was found.
+  virtual bool DoFindNext(plat::TBookmarkData*& bookmark, plat::TField*& field, bool& aborted, bool modifiableOnly,
+                          bool includeStart);
+  // Shows `field` in the control that displays it, the found text selected.
+  virtual void FocusField(plat::TField* field);
+  // Whether `field` of the current record holds the find text.
+  virtual bool MatchField(plat::TField* field, bool modifiableOnly);
+  // Closes the dialog when it is open.
+  virtual void Close();
+  virtual bool Find();
+  virtual bool Replace();
+  // The number of replacements.
+  virtual int32_t ReplaceAll();
+
+protected:
+  void ValidClick() override;
+  void Notification(plat::TComponent* component, plat::TOperation operation) override;
+  void CDActiveChangedFR(plat::TMessage& message);
+  void CDDataSetScrolledFR(plat::TMessage& message);
+
+private:
+  friend class TFindScope;
+  bool EnableRule() const;
+  void ProgressTick();
+  void StartProgress();
+  void EndProgress();
+  void NotFound();
+  void ReplaceIn(plat::TField* field);
+  void ReleaseControls();
+
+  TnpFindAction fAction = nfaFind;
+  std::string fFindText;
+  bool fTextChanged = false;
+  TkivsfDBFindReplace* fDialog = nullptr;
+  TnpFieldEvent fOnFind;
+  TnpFieldEvent fOnReplace;
+  TnpFindOptions fOptionsFind;
+  TnpReplaceOptions fOptionsReplace;
+  std::string fReplaceText;
+  // Only compared, never used: the dataset of the previous CheckEnabled.
+  const void* fLastDataSet = nullptr;
+  int32_t fProgress = 0;
+  // The dataset whose controls the running search disabled (nullptr once
+  // they are enabled again).
+  plat::TDataSet* fDisabled = nullptr;
+};
+
+void KivnpedtStartUp();
+void KivnpedtShutDown();
+
+}  // namespace kiv
