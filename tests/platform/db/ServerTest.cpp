@@ -322,7 +322,8 @@ TEST_P(ServerTest, StatementsNameTablesOfTheDefaultTypeWithoutTheirExtension) {
   MakeTable("people.dbf", {"Id:Integer", "Born:Date"});
   Exec("INSERT INTO ERRLOG (Stamp, Msg) VALUES (now(), 'one')");
   Exec("insert into errlog (Stamp, Msg) values (now() + interval '1 second', 'two')");
-  auto* q = NewQuery("Select Msg, EXTRACT(YEAR FROM Stamp) AS Y from ERRLOG where Msg IS DISTINCT FROM 'x' order by Msg");
+  auto* q =
+      NewQuery("Select Msg, EXTRACT(YEAR FROM Stamp) AS Y from ERRLOG where Msg IS DISTINCT FROM 'x' order by Msg");
   q->Open();
   EXPECT_EQ(Column(q, "Msg"), (std::vector<std::string>{"one", "two"}));
   q->Close();
