@@ -31,6 +31,35 @@ TCustomDBAutoEdit::TCustomDBAutoEdit(TComponent* owner) : TDBEdit(owner) {
   fPopupFormStyle = pfsNormal;
 }
 
+bool kivLaunchFieldEditor(const TFieldEditLaunch& l, TForm*& form) {
+  form = nullptr;
+  if (l.Field == nullptr) return false;
+  auto memo = [&] {
+    form = ExeckivafMemoFieldEdit(l.Owner, l.DataSet, l.Field, l.HelpContext, l.ReadOnly, l.Style);
+    return true;
+  };
+  auto graphic = [&] {
+    form = ExeckivafGraphicFieldEdit(l.Owner, l.DataSet, l.Field, l.HelpContext, l.ReadOnly, l.Style);
+    return true;
+  };
+  switch (l.Field->DataType()) {
+    case ftBlob:
+      if (!l.Options.Contains(efBlob)) return false;
+      switch (l.BlobAs) {
+        case ebMemo: return memo();
+        case ebGraphic: return graphic();
+        case ebCustom:
+          if (!l.OnCustomBlobEdit) return false;
+          l.OnCustomBlobEdit(l.Sender, l.Owner, l.DataSet, l.Field, l.Style, l.ReadOnly, l.HelpContext, form);
+          return true;
+      }
+      return false;
+    case ftMemo: return l.Options.Contains(efMemo) && memo();
+    case ftGraphic: return l.Options.Contains(efGraphic) && graphic();
+    default: return false;
+  }
+}
+
 void TCustomDBAutoEdit::SetPopupForm(TForm* form) {
   if (fPopupForm == form) return;
   if (fPopupForm != nullptr) fPopupForm->RemoveFreeNotification(this);
@@ -56,38 +85,9 @@ void TCustomDBAutoEdit::DblClick() {
     if (type < ftAutoInc) return;
     TDataSet* dataSet = DataSource() != nullptr ? DataSource()->DataSet() : nullptr;
     TForm* form = nullptr;
-    bool launched = false;
-    auto memo = [&] {
-      form = ExeckivafMemoFieldEdit(this, dataSet, field, HelpContext(), ReadOnly(), fPopupFormStyle);
-      launched = true;
-    };
-    auto graphic = [&] {
-      form = ExeckivafGraphicFieldEdit(this, dataSet, field, HelpContext(), ReadOnly(), fPopupFormStyle);
-      launched = true;
-    };
-    switch (type) {
-      case ftBlob:
-        if (fPopupAutoEdit.Contains(efBlob)) {
-          switch (fPopupEditBlobAs) {
-            case ebMemo: memo(); break;
-            case ebGraphic: graphic(); break;
-            case ebCustom:
-              if (fOnCustomBlobEdit) {
-                fOnCustomBlobEdit(this, this, dataSet, field, fPopupFormStyle, ReadOnly(), HelpContext(), form);
-                launched = true;
-              }
-              break;
-          }
-        }
-        break;
-      case ftMemo:
-        if (fPopupAutoEdit.Contains(efMemo)) memo();
-        break;
-      case ftGraphic:
-        if (fPopupAutoEdit.Contains(efGraphic)) graphic();
-        break;
-      default: break;
-    }
+    bool launched = kivLaunchFieldEditor({this, this, dataSet, field, HelpContext(), ReadOnly(), fPopupFormStyle,
+                                          fPopupAutoEdit, fPopupEditBlobAs, fOnCustomBlobEdit},
+                                         form);
     if (guard.Destroyed()) return;
     if (launched) SetPopupForm(form);
   }

@@ -43,6 +43,27 @@ using TkivCustomFieldEditEvent =
     plat::TEvent<void(plat::TObject* Sender, plat::TComponent* Owner, plat::TDataSet* Dataset, plat::TField* Field,
                       TkivPopupFormStyle PopupFormStyle, bool ReadOnly, int32_t HelpContext, plat::TForm*& Form)>;
 
+// One double click on a field of an editor host (the auto-edit, an editor
+// of the edit window): what to open and for whom.
+struct TFieldEditLaunch {
+  plat::TObject* Sender = nullptr;    // passed to OnCustomBlobEdit
+  plat::TComponent* Owner = nullptr;  // owns a modeless dialog
+  plat::TDataSet* DataSet = nullptr;
+  plat::TField* Field = nullptr;
+  int32_t HelpContext = 0;
+  bool ReadOnly = false;
+  TkivPopupFormStyle Style = pfsNormal;
+  TEditFieldOptions Options;
+  TEditBlobOption BlobAs = ebMemo;
+  TkivCustomFieldEditEvent OnCustomBlobEdit;
+};
+
+// Opens the field editor the field's type and the options call for: the
+// memo editor, the graphic editor or the application's blob editor. True
+// when one was launched; `form` is then the dialog to watch (nullptr after
+// a modal launch, whose dialog is gone). The ordinary types open nothing.
+bool kivLaunchFieldEditor(const TFieldEditLaunch& launch, plat::TForm*& form);
+
 class TCustomDBAutoEdit : public plat::TDBEdit {
   KIV_CLASS(TCustomDBAutoEdit, plat::TDBEdit)
 public:

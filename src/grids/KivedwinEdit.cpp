@@ -345,38 +345,9 @@ void TDBEditWinEdit::DblClick() {
     TDataSet* dataSet = field->DataSet();
     const int32_t helpContext = fWindow != nullptr ? fWindow->HelpContext() : 0;
     TForm* form = nullptr;
-    bool launched = false;
-    auto memo = [&] {
-      form = ExeckivafMemoFieldEdit(this, dataSet, field, helpContext, ReadOnly(), fPopupFormStyle);
-      launched = true;
-    };
-    auto graphic = [&] {
-      form = ExeckivafGraphicFieldEdit(this, dataSet, field, helpContext, ReadOnly(), fPopupFormStyle);
-      launched = true;
-    };
-    switch (type) {
-      case ftBlob:
-        if (fPopupAutoEdit.Contains(efBlob)) {
-          switch (fPopupEditBlobAs) {
-            case ebMemo: memo(); break;
-            case ebGraphic: graphic(); break;
-            case ebCustom:
-              if (fOnCustomBlobEdit) {
-                fOnCustomBlobEdit(this, this, dataSet, field, fPopupFormStyle, ReadOnly(), helpContext, form);
-                launched = true;
-              }
-              break;
-          }
-        }
-        break;
-      case ftMemo:
-        if (fPopupAutoEdit.Contains(efMemo)) memo();
-        break;
-      case ftGraphic:
-        if (fPopupAutoEdit.Contains(efGraphic)) graphic();
-        break;
-      default: break;
-    }
+    bool launched = kivLaunchFieldEditor({this, this, dataSet, field, helpContext, ReadOnly(), fPopupFormStyle,
+                                          fPopupAutoEdit, fPopupEditBlobAs, fOnCustomBlobEdit},
+                                         form);
     if (guard.Destroyed()) return;
     if (launched) SetPopupForm(form);
   }

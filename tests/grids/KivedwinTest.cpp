@@ -258,7 +258,9 @@ TEST_P(EditWinDb, AutoWidthFollowsDisplayWidthAndTheLetterO) {
   const int32_t o = probe.Canvas()->TextWidth("O");
   ASSERT_EQ(win->LetterWidth(), o);
   EXPECT_EQ(win->GetFieldEdit(1)->Width(), 11 / 4 + 10 * o + 6);
-  if (o == 7) EXPECT_EQ(win->GetFieldEdit(1)->Width(), 78);
+  if (o == 7) {
+    EXPECT_EQ(win->GetFieldEdit(1)->Width(), 78);
+  }
   // Off: EditWidth; a field of display width 0 always takes EditWidth.
   win->SetEditAutoSize(false);
   EXPECT_EQ(win->GetFieldEdit(1)->Width(), 200);
