@@ -47,7 +47,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivfdbim", nullptr, nullptr},
     {"Kivfdbme", &kiv::KivfdbmeStartUp, &kiv::KivfdbmeShutDown},  // registers the menu classes its forms name
     {"Kivdbaut", &kiv::KivdbautStartUp, &kiv::KivdbautShutDown},  // registers TDBAutoEdit for streaming
-    {"Kivnpedt", &kiv::KivnpedtStartUp, &kiv::KivnpedtShutDown},  // registers TnpFindReplace for streaming
+    {"Kivnpedt", &kiv::KivnpedtStartUp, &kiv::KivnpedtShutDown},  // registers TnpFindReplace and TnpBlobEdit for streaming
     {"Kivffind", nullptr, nullptr},
     {"Kivnpbtn", &kiv::KivnpbtnStartUp, &kiv::KivnpbtnShutDown},  // registers the navigation buttons for streaming
     {"Kivhgrid", &kiv::KivhgridStartUp, &kiv::KivhgridShutDown},  // registers THDBGrid for streaming

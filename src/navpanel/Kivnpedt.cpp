@@ -425,8 +425,14 @@ int32_t TnpFindReplace::ReplaceAll() {
   return count;
 }
 
-void KivnpedtStartUp() { RegisterClass(TnpFindReplace::StaticClass()); }
+void KivnpedtStartUp() {
+  RegisterClass(TnpFindReplace::StaticClass());
+  RegisterClass(TnpBlobEdit::StaticClass());
+}
 
-void KivnpedtShutDown() { UnRegisterClass(TnpFindReplace::StaticClass()); }
+void KivnpedtShutDown() {
+  UnRegisterClass(TnpBlobEdit::StaticClass());
+  UnRegisterClass(TnpFindReplace::StaticClass());
+}
 
 }  // namespace kiv

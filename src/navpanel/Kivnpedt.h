@@ -1,4 +1,5 @@
-// Kivnpedt: the find and replace button of the navigation panel.
+// Kivnpedt: the find and replace button and the blob edit button of the
+// navigation panel.
 //
 // Design note
 // -----------
@@ -21,11 +22,20 @@
 // * Find and replace texts are plain text: a "%s" in the find text shows
 //   literally in the not-found warning.
 // * A box closed without a choice counts as No: the search stops silently.
+// * The blob edit button opens the memo and graphic editors through their
+//   launchers (Kivfdbme, Kivfdbim). Their owner is the focused data-aware
+//   control (the notifier's ActiveControl, which the notifier forgets when
+//   it is freed); with no such control the button itself owns them, so an
+//   editor never waits for an owner that does not exist. A second click
+//   brings the editor the owner already has forward instead of opening
+//   another.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "data/Kivdbaut.h"
+#include "foundation/Kivforms.h"
 #include "navpanel/Kivnp.h"
 #include "navpanel/Kivnpbtn.h"
 #include "platform/core/Set.h"
@@ -127,6 +137,53 @@ private:
   // The dataset whose controls the running search disabled (nullptr once
   // they are enabled again).
   plat::TDataSet* fDisabled = nullptr;
+};
+
+// Opens the editor of the blob field that has the focus: memo, graphic or
+// the application's own.
+class TnpBlobEdit : public TnpActiveFieldBtn {
+  KIV_CLASS(TnpBlobEdit, TnpActiveFieldBtn)
+public:
+  explicit TnpBlobEdit(plat::TComponent* owner);
+
+  TEditFieldOptions AutoEdit() const { return fAutoEdit; }
+  void SetAutoEdit(TEditFieldOptions value);
+  TEditBlobOption EditBlobAs() const { return fEditBlobAs; }
+  void SetEditBlobAs(TEditBlobOption value) { fEditBlobAs = value; }
+  TkivPopupFormStyle PopupFormStyle() const { return fPopupFormStyle; }
+  void SetPopupFormStyle(TkivPopupFormStyle value) { fPopupFormStyle = value; }
+  bool ReadOnly() const { return fReadOnly; }
+  void SetReadOnly(bool value) { fReadOnly = value; }
+  TFieldCheckEnabledEvent OnCheckEnabled() const { return fOnCheckEnabled; }
+  void SetOnCheckEnabled(TFieldCheckEnabledEvent value);
+  TkivCustomFieldEditEvent OnCustomBlobEdit() const { return fOnCustomBlobEdit; }
+  void SetOnCustomBlobEdit(TkivCustomFieldEditEvent value) { fOnCustomBlobEdit = std::move(value); }
+
+  // The panel's data source when the button sits on a navigation panel.
+  plat::TDataSource* DataSource() const;
+  // The owner of the editors the button opens: the focused data-aware
+  // control, else the button.
+  // The editors act on the field the button follows; with none they do
+  // nothing.
+  plat::TComponent* EditorOwner();
+
+  void CheckEnabled() override;
+  virtual void EditBlob();
+  virtual void EditCustomBlob();
+  virtual void EditGraphic();
+  virtual void EditMemo();
+
+protected:
+  void ValidClick() override;
+  void CDActiveChangedBE(plat::TMessage& message);
+
+private:
+  TEditFieldOptions fAutoEdit;
+  TEditBlobOption fEditBlobAs = ebCustom;
+  TkivPopupFormStyle fPopupFormStyle = pfsNormal;
+  bool fReadOnly = false;
+  TFieldCheckEnabledEvent fOnCheckEnabled;
+  TkivCustomFieldEditEvent fOnCustomBlobEdit;
 };
 
 void KivnpedtStartUp();
