@@ -31,6 +31,8 @@ void KivnpbtnStartUp();
 void KivnpbtnShutDown();
 void KivnpedtStartUp();
 void KivnpedtShutDown();
+void KivfnpdsStartUp();
+void KivfnpdsShutDown();
 }  // namespace kiv
 
 namespace {
@@ -47,12 +49,13 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivfdbim", nullptr, nullptr},
     {"Kivfdbme", &kiv::KivfdbmeStartUp, &kiv::KivfdbmeShutDown},  // registers the menu classes its forms name
     {"Kivdbaut", &kiv::KivdbautStartUp, &kiv::KivdbautShutDown},  // registers TDBAutoEdit for streaming
-    {"Kivnpedt", &kiv::KivnpedtStartUp, &kiv::KivnpedtShutDown},  // registers TnpFindReplace and TnpBlobEdit for streaming
+    {"Kivnpedt", &kiv::KivnpedtStartUp,
+     &kiv::KivnpedtShutDown},  // registers TnpFindReplace and TnpBlobEdit for streaming
     {"Kivffind", nullptr, nullptr},
     {"Kivnpbtn", &kiv::KivnpbtnStartUp, &kiv::KivnpbtnShutDown},  // registers the navigation buttons for streaming
     {"Kivhgrid", &kiv::KivhgridStartUp, &kiv::KivhgridShutDown},  // registers THDBGrid for streaming
     {"Kivfnphg", nullptr, nullptr},
-    {"Kivfnpds", nullptr, nullptr},
+    {"Kivfnpds", &kiv::KivfnpdsStartUp, &kiv::KivfnpdsShutDown},  // registers the record view for streaming
     {"Kivfnpdg", nullptr, nullptr},
     {"Kivnpflt", nullptr, nullptr},
     {"Kivffndk", nullptr, nullptr},
@@ -73,8 +76,13 @@ constexpr plat::TUnitEntry kUnits[] = {
 constexpr const char* kRequires[] = {"KIV30"};
 
 constexpr plat::TPackageInfo kPackage = {
-    "KIVDB30", plat::puRunTimeOnly, kRequires, static_cast<uint32_t>(std::size(kRequires)),
-    kUnits,    static_cast<uint32_t>(std::size(kUnits)), &kivResources_KIVDB30,
+    "KIVDB30",
+    plat::puRunTimeOnly,
+    kRequires,
+    static_cast<uint32_t>(std::size(kRequires)),
+    kUnits,
+    static_cast<uint32_t>(std::size(kUnits)),
+    &kivResources_KIVDB30,
 };
 
 }  // namespace

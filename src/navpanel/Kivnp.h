@@ -175,6 +175,22 @@ class TNavPanel : public TCustomNavPanel {
   KIV_CLASS(TNavPanel, TCustomNavPanel)
 public:
   explicit TNavPanel(plat::TComponent* owner) : TCustomNavPanel(owner) {}
+
+  // Opens a modeless view of `dataSource` owned by `owner`, then follows
+  // that data source (AutoDataSource on). Raises ENavPanelException for a
+  // missing data source or dataset and a closed dataset; a view that fails
+  // to open is freed.
+  virtual TnpAutoForm* ShowDataSource(plat::TComponent* owner, plat::TDataSource* dataSource, TnpDataView dataView,
+                                      TkivPopupFormStyle popupFormStyle, bool readOnly, int32_t helpContext,
+                                      const TnpAfterFormCreateEvent& afterFormCreate);
+  // Opens the record view of `dataSource` modally after `modalAction` and
+  // returns its modal result; the panel's own data source is left alone.
+  // Whatever raises, the view is freed and the dataset cancelled before the
+  // error passes on.
+  virtual int32_t ShowModalDataSource(plat::TComponent* owner, plat::TDataSource* dataSource, bool readOnly,
+                                      int32_t helpContext, TnpModalFormAction modalAction, bool modalAutoPost,
+                                      const TnpAfterFormCreateEvent& afterFormCreate,
+                                      const TnpAfterShowModalEvent& afterShowModal);
 };
 
 // The single process-wide focus watcher (NavPanelNotifier).
