@@ -33,6 +33,10 @@ void KivnpedtStartUp();
 void KivnpedtShutDown();
 void KivfnpdsStartUp();
 void KivfnpdsShutDown();
+void KivfnpdgStartUp();
+void KivfnpdgShutDown();
+void KivfnphgStartUp();
+void KivfnphgShutDown();
 }  // namespace kiv
 
 namespace {
@@ -54,9 +58,9 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivffind", nullptr, nullptr},
     {"Kivnpbtn", &kiv::KivnpbtnStartUp, &kiv::KivnpbtnShutDown},  // registers the navigation buttons for streaming
     {"Kivhgrid", &kiv::KivhgridStartUp, &kiv::KivhgridShutDown},  // registers THDBGrid for streaming
-    {"Kivfnphg", nullptr, nullptr},
+    {"Kivfnphg", &kiv::KivfnphgStartUp, &kiv::KivfnphgShutDown},  // registers the horizontal grid view
     {"Kivfnpds", &kiv::KivfnpdsStartUp, &kiv::KivfnpdsShutDown},  // registers the record view for streaming
-    {"Kivfnpdg", nullptr, nullptr},
+    {"Kivfnpdg", &kiv::KivfnpdgStartUp, &kiv::KivfnpdgShutDown},  // registers the grid view
     {"Kivnpflt", nullptr, nullptr},
     {"Kivffndk", nullptr, nullptr},
     {"Kivdbrng", nullptr, nullptr},

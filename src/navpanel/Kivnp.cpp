@@ -4,7 +4,9 @@
 #include "navpanel/Kivnp.h"
 
 #include "data/Kivutild.h"
+#include "navpanel/Kivfnpdg.h"
 #include "navpanel/Kivfnpds.h"
+#include "navpanel/Kivfnphg.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSet.h"
@@ -254,6 +256,14 @@ TnpAutoForm* TNavPanel::ShowDataSource(TComponent* owner, TDataSource* dataSourc
   SetAutoDataSource(true);
   std::unique_ptr<TnpAutoForm> form;
   switch (dataView) {
+    case npvGrid:
+      form.reset(new TkivnfDataSourceEditGrid(owner, this, dataSource, popupFormStyle, readOnly, false, helpContext,
+                                              afterFormCreate));
+      break;
+    case npvHGrid:
+      form.reset(new TkivnfDataSourceEditHGrid(owner, this, dataSource, popupFormStyle, readOnly, false, helpContext,
+                                               afterFormCreate));
+      break;
     case npvRecord:
       form.reset(new TkivnfDataSourceEditRec(owner, this, dataSource, popupFormStyle, readOnly, false, helpContext,
                                              afterFormCreate));

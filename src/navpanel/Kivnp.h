@@ -43,8 +43,11 @@
 //   before the platform form is built, so a failing check leaves no
 //   half-built form and installs nothing; the handler is installed last.
 //   AfterFormCreate is passed on for the derived view forms to call.
-// * ShowDataSource and ShowModalDataSource of TNavPanel come with the record
-//   view forms (Kivnpedt and the Kivfnp modules), which they build.
+// * ShowDataSource and ShowModalDataSource of TNavPanel build the view forms
+//   of the Kivfnp modules. ShowModalDataSource frees the view it built when
+//   the dataset refuses the action, so no hidden view keeps its state
+//   handler on the data source; the dataset is cancelled and the error
+//   passes on.
 #pragma once
 
 #include <cstdint>

@@ -11,9 +11,13 @@
 
 #include "NavTestSupport.h"
 #include "grids/Kivedwin.h"
+#include "grids/Kivhgrid.h"
+#include "navpanel/Kivfnpdg.h"
 #include "navpanel/Kivfnpds.h"
+#include "navpanel/Kivfnphg.h"
 #include "platform/db/Fields.h"
 #include "platform/db/Table.h"
+#include "platform/dbctrls/DBGrids.h"
 #include "platform/stdctrls/Buttons.h"
 #include "platform/stdctrls/ExtCtrls.h"
 #include "platform/ui/Application.h"
@@ -252,6 +256,73 @@ TEST_P(RecViewDb, AFailingActionOrModalRunFreesTheViewAndCancels) {
   EXPECT_EQ(fTable->RecordCount(), before);
   navtest::ProcessReleases();
   EXPECT_EQ(ViewsOwned(), 0);
+}
+
+TEST_P(RecViewDb, EachViewOpensModelesslyBoundToItsSourceAndTheGridsRefuseAModalRun) {
+  struct Case {
+    TnpDataView View;
+    bool ReadOnly;
+    const char* Class;
+  };
+  const Case cases[] = {
+      {npvGrid, false, "TkivnfDataSourceEditGrid"},   {npvGrid, true, "TkivnfDataSourceEditGrid"},
+      {npvHGrid, false, "TkivnfDataSourceEditHGrid"}, {npvHGrid, true, "TkivnfDataSourceEditHGrid"},
+      {npvRecord, true, "TkivnfDataSourceEditRec"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Class) + (c.ReadOnly ? " read-only" : ""));
+    int created = 0;
+    TnpAutoForm* view =
+        fPanel->ShowDataSource(fOwner, fSource, c.View, pfsNormal, c.ReadOnly, 0, [&](TnpAutoForm*) { ++created; });
+    input::Settle();
+    EXPECT_EQ(created, 1);
+    EXPECT_EQ(std::string(view->ClassName()), c.Class);
+    EXPECT_TRUE(view->Visible());
+    EXPECT_EQ(view->ReadOnly(), c.ReadOnly);
+    EXPECT_EQ(view->Caption(), "customer - Browse");
+    TPanel* row = nullptr;
+    TBitBtn* close = nullptr;
+    if (auto* g = dynamic_cast<TkivnfDataSourceEditGrid*>(view)) {
+      EXPECT_EQ(g->DBGrid1->DataSource(), fSource);
+      EXPECT_EQ(g->DBGrid1->ReadOnly(), c.ReadOnly);
+      EXPECT_EQ(g->ActiveControl(), g->DBGrid1);
+      row = g->pnlButtons;
+      close = g->btnClose;
+      EXPECT_FALSE(g->btnOK->Visible());
+    } else if (auto* h = dynamic_cast<TkivnfDataSourceEditHGrid*>(view)) {
+      EXPECT_EQ(h->HDBGrid1->DataSource(), fSource);
+      EXPECT_EQ(h->HDBGrid1->ReadOnly(), c.ReadOnly);
+      EXPECT_EQ(h->HDBGrid1->NumCols(), 3);
+      EXPECT_EQ(h->HDBGrid1->AlignTitles(), taRightJustify);
+      EXPECT_TRUE(h->HDBGrid1->Options().Contains(hdgWordWrap));
+      EXPECT_EQ(h->ActiveControl(), h->HDBGrid1);
+      row = h->pnlButtons;
+      close = h->btnClose;
+    } else {
+      auto* r = static_cast<TkivnfDataSourceEditRec*>(view);
+      row = r->pnlButtons;
+      close = r->btnClose;
+    }
+    EXPECT_TRUE(row->Visible());
+    EXPECT_TRUE(close->Visible());
+    if (c.View != npvRecord) {
+      try {
+        view->ExecModal(nullptr);
+        ADD_FAILURE() << "no error";
+      } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Function not Supported");
+      }
+    }
+    EXPECT_EQ(ViewsOwned(), 1);
+    input::ClickControl(close, 5, 5);
+    input::Settle();
+    navtest::ProcessReleases();
+    EXPECT_EQ(ViewsOwned(), 0);
+  }
+  // A grid view as an MDI child has no button row.
+  auto* mdi = new TkivnfDataSourceEditGrid(fOwner, fPanel, fSource, pfsMDIChild, false, false, 5, nullptr);
+  EXPECT_FALSE(mdi->pnlButtons->Visible());
+  delete mdi;
 }
 
 }  // namespace
