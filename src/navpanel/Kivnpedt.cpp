@@ -428,9 +428,11 @@ int32_t TnpFindReplace::ReplaceAll() {
 void KivnpedtStartUp() {
   RegisterClass(TnpFindReplace::StaticClass());
   RegisterClass(TnpBlobEdit::StaticClass());
+  RegisterClass(TnpDataSourceEdit::StaticClass());
 }
 
 void KivnpedtShutDown() {
+  UnRegisterClass(TnpDataSourceEdit::StaticClass());
   UnRegisterClass(TnpBlobEdit::StaticClass());
   UnRegisterClass(TnpFindReplace::StaticClass());
 }
