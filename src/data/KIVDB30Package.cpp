@@ -31,6 +31,12 @@ void KivnpbtnStartUp();
 void KivnpbtnShutDown();
 void KivnpedtStartUp();
 void KivnpedtShutDown();
+void KivfnpdsStartUp();
+void KivfnpdsShutDown();
+void KivfnpdgStartUp();
+void KivfnpdgShutDown();
+void KivfnphgStartUp();
+void KivfnphgShutDown();
 }  // namespace kiv
 
 namespace {
@@ -47,13 +53,14 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivfdbim", nullptr, nullptr},
     {"Kivfdbme", &kiv::KivfdbmeStartUp, &kiv::KivfdbmeShutDown},  // registers the menu classes its forms name
     {"Kivdbaut", &kiv::KivdbautStartUp, &kiv::KivdbautShutDown},  // registers TDBAutoEdit for streaming
-    {"Kivnpedt", &kiv::KivnpedtStartUp, &kiv::KivnpedtShutDown},  // registers TnpFindReplace for streaming
+    {"Kivnpedt", &kiv::KivnpedtStartUp,
+     &kiv::KivnpedtShutDown},  // registers TnpFindReplace and TnpBlobEdit for streaming
     {"Kivffind", nullptr, nullptr},
     {"Kivnpbtn", &kiv::KivnpbtnStartUp, &kiv::KivnpbtnShutDown},  // registers the navigation buttons for streaming
     {"Kivhgrid", &kiv::KivhgridStartUp, &kiv::KivhgridShutDown},  // registers THDBGrid for streaming
-    {"Kivfnphg", nullptr, nullptr},
-    {"Kivfnpds", nullptr, nullptr},
-    {"Kivfnpdg", nullptr, nullptr},
+    {"Kivfnphg", &kiv::KivfnphgStartUp, &kiv::KivfnphgShutDown},  // registers the horizontal grid view
+    {"Kivfnpds", &kiv::KivfnpdsStartUp, &kiv::KivfnpdsShutDown},  // registers the record view for streaming
+    {"Kivfnpdg", &kiv::KivfnpdgStartUp, &kiv::KivfnpdgShutDown},  // registers the grid view
     {"Kivnpflt", nullptr, nullptr},
     {"Kivffndk", nullptr, nullptr},
     {"Kivdbrng", nullptr, nullptr},
@@ -73,8 +80,13 @@ constexpr plat::TUnitEntry kUnits[] = {
 constexpr const char* kRequires[] = {"KIV30"};
 
 constexpr plat::TPackageInfo kPackage = {
-    "KIVDB30", plat::puRunTimeOnly, kRequires, static_cast<uint32_t>(std::size(kRequires)),
-    kUnits,    static_cast<uint32_t>(std::size(kUnits)), &kivResources_KIVDB30,
+    "KIVDB30",
+    plat::puRunTimeOnly,
+    kRequires,
+    static_cast<uint32_t>(std::size(kRequires)),
+    kUnits,
+    static_cast<uint32_t>(std::size(kUnits)),
+    &kivResources_KIVDB30,
 };
 
 }  // namespace

@@ -3,6 +3,11 @@
 // notifier lives in KivnpNotifier.cpp, the view form base in KivnpForm.cpp.
 #include "navpanel/Kivnp.h"
 
+#include "data/Kivutild.h"
+#include "navpanel/Kivfnpdg.h"
+#include "navpanel/Kivfnpds.h"
+#include "navpanel/Kivfnphg.h"
+
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Fields.h"
@@ -227,6 +232,85 @@ void KivnpShutDown() {
   delete notifier;  // clears NavPanelNotifier
   NavPanelNotifier = nullptr;
   plat::UnRegisterClass(TNavPanel::StaticClass());
+}
+
+// ---------------------------------------------------------------------------
+// TNavPanel: the views of a data source.
+
+namespace {
+
+// The panel's own checks, with texts of their own (the form's are
+// ValidateDataSource's).
+void CheckViewSource(TDataSource* dataSource) {
+  if (dataSource == nullptr) throw ENavPanelException("datasource nil");
+  if (dataSource->DataSet() == nullptr) throw ENavPanelException("dataset nil");
+  if (!dataSource->DataSet()->Active()) throw ENavPanelException("dataset inactive");
+}
+
+}  // namespace
+
+TnpAutoForm* TNavPanel::ShowDataSource(TComponent* owner, TDataSource* dataSource, TnpDataView dataView,
+                                       TkivPopupFormStyle popupFormStyle, bool readOnly, int32_t helpContext,
+                                       const TnpAfterFormCreateEvent& afterFormCreate) {
+  CheckViewSource(dataSource);
+  SetAutoDataSource(true);
+  std::unique_ptr<TnpAutoForm> form;
+  switch (dataView) {
+    case npvGrid:
+      form.reset(new TkivnfDataSourceEditGrid(owner, this, dataSource, popupFormStyle, readOnly, false, helpContext,
+                                              afterFormCreate));
+      break;
+    case npvHGrid:
+      form.reset(new TkivnfDataSourceEditHGrid(owner, this, dataSource, popupFormStyle, readOnly, false, helpContext,
+                                               afterFormCreate));
+      break;
+    case npvRecord:
+      form.reset(new TkivnfDataSourceEditRec(owner, this, dataSource, popupFormStyle, readOnly, false, helpContext,
+                                             afterFormCreate));
+      break;
+    default: throw ENavPanelException("This view of a data source is not available");
+  }
+  plat::TObjectGuard guard(form.get());
+  form->Show();
+  if (guard.Destroyed()) {
+    (void)form.release();
+    throw ENavPanelException("the view was freed while it opened");
+  }
+  SetDataSource(dataSource);
+  return form.release();
+}
+
+int32_t TNavPanel::ShowModalDataSource(TComponent* owner, TDataSource* dataSource, bool readOnly, int32_t helpContext,
+                                       TnpModalFormAction modalAction, bool modalAutoPost,
+                                       const TnpAfterFormCreateEvent& afterFormCreate,
+                                       const TnpAfterShowModalEvent& afterShowModal) {
+  CheckViewSource(dataSource);
+  TDataSet* dataSet = dataSource->DataSet();
+  if ((readOnly || kivDataSetReadOnly(dataSet)) && modalAction != mfaNone)
+    throw ENavPanelException("Invalid action for read only view of dataset");
+  auto* form = new TkivnfDataSourceEditRec(owner, this, dataSource, pfsModal, readOnly, modalAutoPost, helpContext,
+                                           afterFormCreate);
+  try {
+    switch (modalAction) {
+      case mfaEdit: dataSet->Edit(); break;
+      case mfaAppend: dataSet->Append(); break;
+      case mfaInsert: dataSet->Insert(); break;
+      case mfaNone: break;
+    }
+  } catch (...) {
+    // The view never showed: free it now, so that no hidden form keeps its
+    // state handler on the data source.
+    delete form;
+    dataSet->Cancel();
+    throw;
+  }
+  try {
+    // ExecModal releases the form on every path.
+    return form->ExecModal(afterShowModal);
+  } catch (...) {
+    dataSet->Cancel();
+    throw;
+  }
 }
 
 }  // namespace kiv

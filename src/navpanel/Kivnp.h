@@ -43,8 +43,11 @@
 //   before the platform form is built, so a failing check leaves no
 //   half-built form and installs nothing; the handler is installed last.
 //   AfterFormCreate is passed on for the derived view forms to call.
-// * ShowDataSource and ShowModalDataSource of TNavPanel come with the record
-//   view forms (Kivnpedt and the Kivfnp modules), which they build.
+// * ShowDataSource and ShowModalDataSource of TNavPanel build the view forms
+//   of the Kivfnp modules. ShowModalDataSource frees the view it built when
+//   the dataset refuses the action, so no hidden view keeps its state
+//   handler on the data source; the dataset is cancelled and the error
+//   passes on.
 #pragma once
 
 #include <cstdint>
@@ -175,6 +178,22 @@ class TNavPanel : public TCustomNavPanel {
   KIV_CLASS(TNavPanel, TCustomNavPanel)
 public:
   explicit TNavPanel(plat::TComponent* owner) : TCustomNavPanel(owner) {}
+
+  // Opens a modeless view of `dataSource` owned by `owner`, then follows
+  // that data source (AutoDataSource on). Raises ENavPanelException for a
+  // missing data source or dataset and a closed dataset; a view that fails
+  // to open is freed.
+  virtual TnpAutoForm* ShowDataSource(plat::TComponent* owner, plat::TDataSource* dataSource, TnpDataView dataView,
+                                      TkivPopupFormStyle popupFormStyle, bool readOnly, int32_t helpContext,
+                                      const TnpAfterFormCreateEvent& afterFormCreate);
+  // Opens the record view of `dataSource` modally after `modalAction` and
+  // returns its modal result; the panel's own data source is left alone.
+  // Whatever raises, the view is freed and the dataset cancelled before the
+  // error passes on.
+  virtual int32_t ShowModalDataSource(plat::TComponent* owner, plat::TDataSource* dataSource, bool readOnly,
+                                      int32_t helpContext, TnpModalFormAction modalAction, bool modalAutoPost,
+                                      const TnpAfterFormCreateEvent& afterFormCreate,
+                                      const TnpAfterShowModalEvent& afterShowModal);
 };
 
 // The single process-wide focus watcher (NavPanelNotifier).

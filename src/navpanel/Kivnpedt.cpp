@@ -425,8 +425,16 @@ int32_t TnpFindReplace::ReplaceAll() {
   return count;
 }
 
-void KivnpedtStartUp() { RegisterClass(TnpFindReplace::StaticClass()); }
+void KivnpedtStartUp() {
+  RegisterClass(TnpFindReplace::StaticClass());
+  RegisterClass(TnpBlobEdit::StaticClass());
+  RegisterClass(TnpDataSourceEdit::StaticClass());
+}
 
-void KivnpedtShutDown() { UnRegisterClass(TnpFindReplace::StaticClass()); }
+void KivnpedtShutDown() {
+  UnRegisterClass(TnpDataSourceEdit::StaticClass());
+  UnRegisterClass(TnpBlobEdit::StaticClass());
+  UnRegisterClass(TnpFindReplace::StaticClass());
+}
 
 }  // namespace kiv

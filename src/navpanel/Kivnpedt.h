@@ -1,4 +1,5 @@
-// Kivnpedt: the find and replace button of the navigation panel.
+// Kivnpedt: the find and replace button, the blob edit button and the
+// data-source edit button of the navigation panel.
 //
 // Design note
 // -----------
@@ -21,11 +22,26 @@
 // * Find and replace texts are plain text: a "%s" in the find text shows
 //   literally in the not-found warning.
 // * A box closed without a choice counts as No: the search stops silently.
+// * The blob edit button opens the memo and graphic editors through their
+//   launchers (Kivfdbme, Kivfdbim). Their owner is the focused data-aware
+//   control (the notifier's ActiveControl, which the notifier forgets when
+//   it is freed); with no such control the button itself owns them, so an
+//   editor never waits for an owner that does not exist. A second click
+//   brings the editor the owner already has forward instead of opening
+//   another.
+// * The data-source edit button finds an application view by the class
+//   name "T" + FormName among the classes registered with RegisterAutoForm
+//   (the class registry plus the view's builder). A view the button built
+//   for a modal run never outlives the click: when its modal run raises, it
+//   is freed before the error passes on.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "data/Kivdbaut.h"
+#include "foundation/Kivforms.h"
 #include "navpanel/Kivnp.h"
 #include "navpanel/Kivnpbtn.h"
 #include "platform/core/Set.h"
@@ -127,6 +143,143 @@ private:
   // The dataset whose controls the running search disabled (nullptr once
   // they are enabled again).
   plat::TDataSet* fDisabled = nullptr;
+};
+
+// Opens the editor of the blob field that has the focus: memo, graphic or
+// the application's own.
+class TnpBlobEdit : public TnpActiveFieldBtn {
+  KIV_CLASS(TnpBlobEdit, TnpActiveFieldBtn)
+public:
+  explicit TnpBlobEdit(plat::TComponent* owner);
+
+  TEditFieldOptions AutoEdit() const { return fAutoEdit; }
+  void SetAutoEdit(TEditFieldOptions value);
+  TEditBlobOption EditBlobAs() const { return fEditBlobAs; }
+  void SetEditBlobAs(TEditBlobOption value) { fEditBlobAs = value; }
+  TkivPopupFormStyle PopupFormStyle() const { return fPopupFormStyle; }
+  void SetPopupFormStyle(TkivPopupFormStyle value) { fPopupFormStyle = value; }
+  bool ReadOnly() const { return fReadOnly; }
+  void SetReadOnly(bool value) { fReadOnly = value; }
+  TFieldCheckEnabledEvent OnCheckEnabled() const { return fOnCheckEnabled; }
+  void SetOnCheckEnabled(TFieldCheckEnabledEvent value);
+  TkivCustomFieldEditEvent OnCustomBlobEdit() const { return fOnCustomBlobEdit; }
+  void SetOnCustomBlobEdit(TkivCustomFieldEditEvent value) { fOnCustomBlobEdit = std::move(value); }
+
+  // The panel's data source when the button sits on a navigation panel.
+  plat::TDataSource* DataSource() const;
+  // The owner of the editors the button opens: the focused data-aware
+  // control, else the button.
+  // The editors act on the field the button follows; with none they do
+  // nothing.
+  plat::TComponent* EditorOwner();
+
+  void CheckEnabled() override;
+  virtual void EditBlob();
+  virtual void EditCustomBlob();
+  virtual void EditGraphic();
+  virtual void EditMemo();
+
+protected:
+  void ValidClick() override;
+  void CDActiveChangedBE(plat::TMessage& message);
+
+private:
+  TEditFieldOptions fAutoEdit;
+  TEditBlobOption fEditBlobAs = ebCustom;
+  TkivPopupFormStyle fPopupFormStyle = pfsNormal;
+  bool fReadOnly = false;
+  TFieldCheckEnabledEvent fOnCheckEnabled;
+  TkivCustomFieldEditEvent fOnCustomBlobEdit;
+};
+
+// Builds an application view form: the arguments of TnpAutoForm's
+// constructor after the form class.
+using TnpAutoFormFactory =
+    std::function<TnpAutoForm*(plat::TComponent* owner, TCustomNavPanel* navPanel, plat::TDataSource* dataSource,
+                               TkivPopupFormStyle popupFormStyle, bool readOnly, bool modalAutoPost,
+                               int32_t helpContext, const TnpAfterFormCreateEvent& afterFormCreate)>;
+// Registers `formClass` with the class registry and its builder, so that a
+// data-source edit button can open it by FormName.
+void RegisterAutoFormClass(const plat::TClassInfo& formClass, TnpAutoFormFactory factory);
+void UnRegisterAutoFormClass(const plat::TClassInfo& formClass);
+template <class F>
+void RegisterAutoForm() {
+  RegisterAutoFormClass(F::StaticClass(),
+                        [](plat::TComponent* owner, TCustomNavPanel* navPanel, plat::TDataSource* dataSource,
+                           TkivPopupFormStyle style, bool readOnly, bool modalAutoPost, int32_t helpContext,
+                           const TnpAfterFormCreateEvent& afterFormCreate) -> TnpAutoForm* {
+                          return new F(owner, navPanel, dataSource, style, readOnly, modalAutoPost, helpContext,
+                                       afterFormCreate);
+                        });
+}
+
+// The picture button that opens a view of a data source. It takes no part in
+// the panel's broadcasts.
+class TnpCustomDataSourceEdit : public TPicSpeedBtn {
+  KIV_CLASS(TnpCustomDataSourceEdit, TPicSpeedBtn)
+public:
+  explicit TnpCustomDataSourceEdit(plat::TComponent* owner);
+  ~TnpCustomDataSourceEdit() override;
+
+  TnpAfterFormCreateEvent AfterFormCreate() const { return fAfterFormCreate; }
+  void SetAfterFormCreate(TnpAfterFormCreateEvent value) { fAfterFormCreate = std::move(value); }
+  TnpAfterShowModalEvent AfterShowModal() const { return fAfterShowModal; }
+  void SetAfterShowModal(TnpAfterShowModalEvent value) { fAfterShowModal = std::move(value); }
+  TCancelEvent BeforeShowForm() const { return fBeforeShowForm; }
+  void SetBeforeShowForm(TCancelEvent value) { fBeforeShowForm = std::move(value); }
+  plat::TDataSource* DataSource() const { return fDataSource; }
+  void SetDataSource(plat::TDataSource* value);
+  const std::string& FormName() const { return fFormName; }
+  void SetFormName(const std::string& value) { fFormName = value; }
+  TnpDataView DataView() const { return fDataView; }
+  // Only the record view is shown modally: another view resets pfsModal.
+  void SetDataView(TnpDataView value);
+  TnpModalFormAction ModalAction() const { return fModalAction; }
+  // mfaNone makes the view read-only, any other action writable.
+  void SetModalAction(TnpModalFormAction value);
+  bool ModalAutoPost() const { return fModalAutoPost; }
+  void SetModalAutoPost(bool value) { fModalAutoPost = value; }
+  TkivPopupFormStyle PopupFormStyle() const { return fPopupFormStyle; }
+  void SetPopupFormStyle(TkivPopupFormStyle value) { fPopupFormStyle = value; }
+  bool ReadOnly() const { return fReadOnly; }
+  // True also clears the modal action.
+  void SetReadOnly(bool value);
+  int32_t ModalResult() const { return fModalResult; }
+
+  // Whether the view last opened modelessly still exists.
+  bool FormExists() const;
+  TnpAutoForm* Form();
+
+  void SetParent(plat::TWinControl* parent) override;
+  virtual void ShowForm();
+  virtual void ShowCustomForm();
+  virtual void ShowDefaultForm();
+
+protected:
+  void ValidClick() override { ShowForm(); }
+  void Notification(plat::TComponent* component, plat::TOperation operation) override;
+
+private:
+  TNavPanel* Panel() const;
+
+  TnpAfterFormCreateEvent fAfterFormCreate;
+  TnpAfterShowModalEvent fAfterShowModal;
+  TCancelEvent fBeforeShowForm;
+  plat::TDataSource* fDataSource = nullptr;
+  TnpAutoForm* fForm = nullptr;
+  std::string fFormName;
+  TnpDataView fDataView = npvGrid;
+  TnpModalFormAction fModalAction = mfaNone;
+  bool fModalAutoPost = true;
+  int32_t fModalResult = 0;
+  TkivPopupFormStyle fPopupFormStyle = pfsNormal;
+  bool fReadOnly = false;
+};
+
+class TnpDataSourceEdit : public TnpCustomDataSourceEdit {
+  KIV_CLASS(TnpDataSourceEdit, TnpCustomDataSourceEdit)
+public:
+  using TnpCustomDataSourceEdit::TnpCustomDataSourceEdit;
 };
 
 void KivnpedtStartUp();

@@ -1,0 +1,63 @@
+// Kivfnpdg: the grid view of a data source.
+#include "navpanel/Kivfnpdg.h"
+
+#include "navpanel/Kivfnpds.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/DataSet.h"
+#include "platform/dbctrls/DBGrids.h"
+#include "platform/stdctrls/Buttons.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Forms.h"
+
+namespace kiv {
+
+using namespace plat;
+
+KIV_BEGIN_CLASS(TkivnfDataSourceEditGrid)
+  using C = TkivnfDataSourceEditGrid;
+  b.Method("btnHelpClick", &C::btnHelpClick);
+  b.Method("pnlButtonsResize", &C::pnlButtonsResize);
+  b.Method("FormClose", &C::FormClose);
+KIV_END_CLASS
+
+TkivnfDataSourceEditGrid::TkivnfDataSourceEditGrid(TComponent* owner, TCustomNavPanel* navPanel,
+                                                   TDataSource* dataSource, TkivPopupFormStyle popupFormStyle,
+                                                   bool readOnly, bool modalAutoPost, int32_t helpContext,
+                                                   const TnpAfterFormCreateEvent& afterFormCreate)
+    : TnpAutoForm(owner, navPanel, dataSource, popupFormStyle, readOnly, modalAutoPost, helpContext, afterFormCreate,
+                  StaticClass()) {
+  BindComponent(pnlButtons, "pnlButtons");
+  BindComponent(btnHelp, "btnHelp");
+  BindComponent(btnClose, "btnClose");
+  BindComponent(btnOK, "btnOK");
+  BindComponent(btnCancel, "btnCancel");
+  BindComponent(DBGrid1, "DBGrid1");
+  DBGrid1->SetDataSource(dataSource);
+  DBGrid1->SetReadOnly(ReadOnly());
+  npview::ShowButtons(*this, pnlButtons, btnHelp, btnClose, btnOK, btnCancel);
+  if (afterFormCreate) afterFormCreate(this);
+}
+
+TModalResult TkivnfDataSourceEditGrid::ExecModal(const TnpAfterShowModalEvent&) {
+  throw Exception("Function not Supported");
+}
+
+void TkivnfDataSourceEditGrid::btnHelpClick(TObject*) {
+  if (Application != nullptr) Application->HelpContext(HelpContext());
+}
+
+void TkivnfDataSourceEditGrid::pnlButtonsResize(TObject*) {
+  npview::PlaceButtons(pnlButtons, btnHelp, btnClose, btnCancel, btnOK);
+}
+
+void TkivnfDataSourceEditGrid::FormClose(TObject*, TCloseAction& action) {
+  if (FormStyle() != fsMDIChild) SetActiveControl(nullptr);
+  action = caFree;
+}
+
+void KivfnpdgStartUp() { RegisterClass(TkivnfDataSourceEditGrid::StaticClass()); }
+
+void KivfnpdgShutDown() { UnRegisterClass(TkivnfDataSourceEditGrid::StaticClass()); }
+
+}  // namespace kiv

@@ -1,0 +1,63 @@
+// Kivfnphg: the horizontal record grid view of a data source.
+#include "navpanel/Kivfnphg.h"
+
+#include "grids/Kivhgrid.h"
+#include "navpanel/Kivfnpds.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/DataSet.h"
+#include "platform/stdctrls/Buttons.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Forms.h"
+
+namespace kiv {
+
+using namespace plat;
+
+KIV_BEGIN_CLASS(TkivnfDataSourceEditHGrid)
+  using C = TkivnfDataSourceEditHGrid;
+  b.Method("btnHelpClick", &C::btnHelpClick);
+  b.Method("pnlButtonsResize", &C::pnlButtonsResize);
+  b.Method("FormClose", &C::FormClose);
+KIV_END_CLASS
+
+TkivnfDataSourceEditHGrid::TkivnfDataSourceEditHGrid(TComponent* owner, TCustomNavPanel* navPanel,
+                                                     TDataSource* dataSource, TkivPopupFormStyle popupFormStyle,
+                                                     bool readOnly, bool modalAutoPost, int32_t helpContext,
+                                                     const TnpAfterFormCreateEvent& afterFormCreate)
+    : TnpAutoForm(owner, navPanel, dataSource, popupFormStyle, readOnly, modalAutoPost, helpContext, afterFormCreate,
+                  StaticClass()) {
+  BindComponent(pnlButtons, "pnlButtons");
+  BindComponent(btnHelp, "btnHelp");
+  BindComponent(btnClose, "btnClose");
+  BindComponent(btnOK, "btnOK");
+  BindComponent(btnCancel, "btnCancel");
+  BindComponent(HDBGrid1, "HDBGrid1");
+  HDBGrid1->SetDataSource(dataSource);
+  HDBGrid1->SetReadOnly(ReadOnly());
+  npview::ShowButtons(*this, pnlButtons, btnHelp, btnClose, btnOK, btnCancel);
+  if (afterFormCreate) afterFormCreate(this);
+}
+
+TModalResult TkivnfDataSourceEditHGrid::ExecModal(const TnpAfterShowModalEvent&) {
+  throw Exception("Function not Supported");
+}
+
+void TkivnfDataSourceEditHGrid::btnHelpClick(TObject*) {
+  if (Application != nullptr) Application->HelpContext(HelpContext());
+}
+
+void TkivnfDataSourceEditHGrid::pnlButtonsResize(TObject*) {
+  npview::PlaceButtons(pnlButtons, btnHelp, btnClose, btnCancel, btnOK);
+}
+
+void TkivnfDataSourceEditHGrid::FormClose(TObject*, TCloseAction& action) {
+  if (FormStyle() != fsMDIChild) SetActiveControl(nullptr);
+  action = caFree;
+}
+
+void KivfnphgStartUp() { RegisterClass(TkivnfDataSourceEditHGrid::StaticClass()); }
+
+void KivfnphgShutDown() { UnRegisterClass(TkivnfDataSourceEditHGrid::StaticClass()); }
+
+}  // namespace kiv
