@@ -69,23 +69,32 @@ VisibleMap VisibleOf(const Window& top, const TRect* limit = nullptr) {
   return map;
 }
 
-// The bounding box (surface coordinates) of what a paint pass over `w` and
-// its descendants will paint: update regions and frames to draw anew.
-void AddDirtyBox(const Window& w, TRect& box) {
-  if (!(w.Style & WS_VISIBLE)) return;
-  auto add = [&](const TRect& r) {
-    if (r.Empty()) return;
-    if (box.Empty())
-      box = r;
-    else
-      UnionRect(box, box, r);
-  };
-  if (w.FrameDirty) add(OuterInSurface(w));
+// The bounding box (surface coordinates) of what a paint pass will paint of
+// `w` (its frame to draw anew, its update region); AddDirtyBox adds those of
+// `w` and its descendants to `box`.
+TRect OwnDirtyBox(const Window& w) {
+  TRect box;
+  if (w.FrameDirty) box = OuterInSurface(w);
   if (!w.Update.Empty()) {
     TRect u = w.Update.Bounds();
     TRect clientS = ClientInSurface(w);
     OffsetRect(u, clientS.Left, clientS.Top);
-    add(u);
+    if (box.Empty())
+      box = u;
+    else
+      UnionRect(box, box, u);
+  }
+  return box;
+}
+
+void AddDirtyBox(const Window& w, TRect& box) {
+  if (!(w.Style & WS_VISIBLE)) return;
+  TRect own = OwnDirtyBox(w);
+  if (!own.Empty()) {
+    if (box.Empty())
+      box = own;
+    else
+      UnionRect(box, box, own);
   }
   for (HWND h : w.Children)
     if (const Window* c = FindRaw(h)) AddDirtyBox(*c, box);
@@ -147,29 +156,20 @@ bool TreeDirty(const Window& w) {
   return false;
 }
 
-void PaintWindow(const WindowPtr& w, VisibleMap& map);
+void PaintWindow(const WindowPtr& w);
 
 void PaintTree(const WindowPtr& w, VisibleMap& map) {
   if (w->Destroyed || !(w->Style & WS_VISIBLE)) return;
-  if (w->FrameDirty || !w->Update.Empty()) PaintWindow(w, map);
+  if (w->FrameDirty || !w->Update.Empty()) PaintWindow(w);
   std::vector<HWND> children = w->Children;
   for (HWND h : children)
     if (WindowPtr c = Find(h)) PaintTree(c, map);
 }
 
 // Draws the frame and the invalid part of one window of the pass.
-void PaintWindow(const WindowPtr& w, VisibleMap& map) {
+void PaintWindow(const WindowPtr& w) {
   TRect clientS = ClientInSurface(*w);
-  TRect need;
-  if (w->FrameDirty) need = OuterInSurface(*w);
-  if (!w->Update.Empty()) {
-    TRect u = w->Update.Bounds();
-    OffsetRect(u, clientS.Left, clientS.Top);
-    if (need.Empty())
-      need = u;
-    else
-      UnionRect(need, need, u);
-  }
+  const TRect need = OwnDirtyBox(*w);
   const TRegion own = OwnVisible(*w, &need);
   if (w->FrameDirty) {
     w->FrameDirty = false;
@@ -462,6 +462,30 @@ void InvalidateFrame(HWND window) {
   if (w && !w->MessageOnly && VisibleChain(*w)) w->FrameDirty = true;
 }
 
+namespace wm {
+namespace {
+
+// One paint pass over `from` and its descendants (all of `top`'s tree or a
+// part of it), with the visibility worked out inside what they will paint.
+void PaintPass(Window& top, const WindowPtr& from) {
+  EnsureSurface(top);
+  TRect dirty;
+  AddDirtyBox(*from, dirty);
+  VisibleMap map = VisibleOf(top, &dirty);
+  PassCache saved = gPass;
+  gPass = {top.Handle, &map, dirty};
+  try {
+    PaintTree(from, map);
+  } catch (...) {
+    gPass = saved;
+    throw;
+  }
+  gPass = saved;
+}
+
+}  // namespace
+}  // namespace wm
+
 bool PaintPending() {
   for (HWND h : S().TopLevels)
     if (const Window* w = FindRaw(h); w && TreeDirty(*w)) return true;
@@ -474,19 +498,7 @@ bool PaintPendingWindows() {
   for (HWND h : tops) {
     WindowPtr top = Find(h);
     if (!top || !(top->Style & WS_VISIBLE) || !TreeDirty(*top)) continue;
-    EnsureSurface(*top);
-    TRect dirty;
-    AddDirtyBox(*top, dirty);
-    VisibleMap map = VisibleOf(*top, &dirty);
-    PassCache saved = gPass;
-    gPass = {h, &map, dirty};
-    try {
-      PaintTree(top, map);
-    } catch (...) {
-      gPass = saved;
-      throw;
-    }
-    gPass = saved;
+    PaintPass(*top, top);
     painted = true;
     if (!top->Destroyed) PresentPending(*top);
   }
@@ -499,19 +511,7 @@ bool UpdateWindow(HWND window) {
   Window* top = TopLevelOf(w.get());
   if (top == nullptr || !TreeDirty(*w)) return true;
   WindowPtr topPtr = Find(top->Handle);
-  EnsureSurface(*top);
-  TRect dirty;
-  AddDirtyBox(*w, dirty);
-  VisibleMap map = VisibleOf(*top, &dirty);
-  PassCache saved = gPass;
-  gPass = {top->Handle, &map, dirty};
-  try {
-    PaintTree(w, map);
-  } catch (...) {
-    gPass = saved;
-    throw;
-  }
-  gPass = saved;
+  PaintPass(*top, w);
   if (!topPtr->Destroyed) PresentPending(*topPtr);
   return true;
 }
