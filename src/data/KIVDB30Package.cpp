@@ -37,6 +37,8 @@ void KivfnpdgStartUp();
 void KivfnpdgShutDown();
 void KivfnphgStartUp();
 void KivfnphgShutDown();
+void KivfnpsgStartUp();
+void KivfnpsgShutDown();
 }  // namespace kiv
 
 namespace {
@@ -48,7 +50,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     {"Kivnpinf", nullptr, nullptr},
     {"Kivfinfo", nullptr, nullptr},
     {"Kivnp", &kiv::KivnpStartUp, &kiv::KivnpShutDown},  // start-up: creates NavPanelNotifier; shut-down frees it
-    {"Kivfnpsg", nullptr, nullptr},
+    {"Kivfnpsg", &kiv::KivfnpsgStartUp, &kiv::KivfnpsgShutDown},  // registers the split view
     {"Kivedwin", &kiv::KivedwinStartUp, &kiv::KivedwinShutDown},  // registers TDBEditWin for streaming
     {"Kivfdbim", nullptr, nullptr},
     {"Kivfdbme", &kiv::KivfdbmeStartUp, &kiv::KivfdbmeShutDown},  // registers the menu classes its forms name

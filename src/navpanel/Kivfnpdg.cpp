@@ -24,9 +24,10 @@ KIV_END_CLASS
 TkivnfDataSourceEditGrid::TkivnfDataSourceEditGrid(TComponent* owner, TCustomNavPanel* navPanel,
                                                    TDataSource* dataSource, TkivPopupFormStyle popupFormStyle,
                                                    bool readOnly, bool modalAutoPost, int32_t helpContext,
-                                                   const TnpAfterFormCreateEvent& afterFormCreate)
+                                                   const TnpAfterFormCreateEvent& afterFormCreate,
+                                                   TnpAutoFormCaptionStyle captionStyle)
     : TnpAutoForm(owner, navPanel, dataSource, popupFormStyle, readOnly, modalAutoPost, helpContext, afterFormCreate,
-                  StaticClass()) {
+                  StaticClass(), captionStyle) {
   BindComponent(pnlButtons, "pnlButtons");
   BindComponent(btnHelp, "btnHelp");
   BindComponent(btnClose, "btnClose");

@@ -21,7 +21,8 @@ class TkivnfDataSourceEditGrid : public TnpAutoForm {
 public:
   TkivnfDataSourceEditGrid(plat::TComponent* owner, TCustomNavPanel* navPanel, plat::TDataSource* dataSource,
                            TkivPopupFormStyle popupFormStyle, bool readOnly, bool modalAutoPost, int32_t helpContext,
-                           const TnpAfterFormCreateEvent& afterFormCreate);
+                           const TnpAfterFormCreateEvent& afterFormCreate,
+                           TnpAutoFormCaptionStyle captionStyle = afcDataSetState);
 
   plat::TModalResult ExecModal(const TnpAfterShowModalEvent& afterShowModal) override;
 

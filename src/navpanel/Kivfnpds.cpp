@@ -52,9 +52,10 @@ void PlaceButtons(TPanel* buttons, TBitBtn* help, TBitBtn* close, TBitBtn* cance
 
 TkivnfDataSourceEditRec::TkivnfDataSourceEditRec(TComponent* owner, TCustomNavPanel* navPanel, TDataSource* dataSource,
                                                  TkivPopupFormStyle popupFormStyle, bool readOnly, bool modalAutoPost,
-                                                 int32_t helpContext, const TnpAfterFormCreateEvent& afterFormCreate)
+                                                 int32_t helpContext, const TnpAfterFormCreateEvent& afterFormCreate,
+                                                 TnpAutoFormCaptionStyle captionStyle)
     : TnpAutoForm(owner, navPanel, dataSource, popupFormStyle, readOnly, modalAutoPost, helpContext, afterFormCreate,
-                  StaticClass()) {
+                  StaticClass(), captionStyle) {
   BindComponent(pnlButtons, "pnlButtons");
   BindComponent(btnHelp, "btnHelp");
   BindComponent(btnClose, "btnClose");

@@ -13,6 +13,10 @@
 //   order Help, Close, Cancel, OK whenever the row changes size.
 // * Closing frees the view (caFree), so a view opened modelessly leaves its
 //   owner's components when the user closes it.
+// * Every view takes the caption style last, afcDataSetState unless given:
+//   the library's views keep the dataset and state caption, and an
+//   application view built on one of them passes afcNoChange to keep the
+//   caption of the form resource (or afcDataSet for the dataset alone).
 #pragma once
 
 #include <cstdint>
@@ -35,7 +39,8 @@ class TkivnfDataSourceEditRec : public TnpAutoForm {
 public:
   TkivnfDataSourceEditRec(plat::TComponent* owner, TCustomNavPanel* navPanel, plat::TDataSource* dataSource,
                           TkivPopupFormStyle popupFormStyle, bool readOnly, bool modalAutoPost, int32_t helpContext,
-                          const TnpAfterFormCreateEvent& afterFormCreate);
+                          const TnpAfterFormCreateEvent& afterFormCreate,
+                          TnpAutoFormCaptionStyle captionStyle = afcDataSetState);
 
   plat::TPanel* pnlButtons = nullptr;
   plat::TBitBtn* btnHelp = nullptr;

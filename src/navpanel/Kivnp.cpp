@@ -7,6 +7,7 @@
 #include "navpanel/Kivfnpdg.h"
 #include "navpanel/Kivfnpds.h"
 #include "navpanel/Kivfnphg.h"
+#include "navpanel/Kivfnpsg.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSet.h"
@@ -267,6 +268,10 @@ TnpAutoForm* TNavPanel::ShowDataSource(TComponent* owner, TDataSource* dataSourc
     case npvRecord:
       form.reset(new TkivnfDataSourceEditRec(owner, this, dataSource, popupFormStyle, readOnly, false, helpContext,
                                              afterFormCreate));
+      break;
+    case npvSplit:
+      form.reset(new TkivnfDataSourceEditSplit(owner, this, dataSource, popupFormStyle, readOnly, false, helpContext,
+                                               afterFormCreate));
       break;
     default: throw ENavPanelException("This view of a data source is not available");
   }

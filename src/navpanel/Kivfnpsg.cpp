@@ -1,0 +1,77 @@
+// Kivfnpsg: the split view of a data source.
+#include "navpanel/Kivfnpsg.h"
+
+#include "controls/panels/Kivsplit.h"
+#include "grids/Kivedwin.h"
+#include "navpanel/Kivfnpds.h"
+#include "platform/db/DataSet.h"
+#include "platform/dbctrls/DBGrids.h"
+#include "platform/stdctrls/Buttons.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Forms.h"
+
+namespace kiv {
+
+using namespace plat;
+
+KIV_BEGIN_CLASS(TkivnfDataSourceEditSplit)
+  using C = TkivnfDataSourceEditSplit;
+  b.Method("btnHelpClick", &C::btnHelpClick);
+  b.Method("pnlButtonsResize", &C::pnlButtonsResize);
+  b.Method("FormClose", &C::FormClose);
+  b.Method("FormActivate", &C::FormActivate);
+KIV_END_CLASS
+
+TkivnfDataSourceEditSplit::TkivnfDataSourceEditSplit(TComponent* owner, TCustomNavPanel* navPanel,
+                                                     TDataSource* dataSource, TkivPopupFormStyle popupFormStyle,
+                                                     bool readOnly, bool modalAutoPost, int32_t helpContext,
+                                                     const TnpAfterFormCreateEvent& afterFormCreate,
+                                                     TnpAutoFormCaptionStyle captionStyle)
+    : TnpAutoForm(owner, navPanel, dataSource, popupFormStyle, readOnly, modalAutoPost, helpContext, afterFormCreate,
+                  StaticClass(), captionStyle) {
+  BindComponent(pnlButtons, "pnlButtons");
+  BindComponent(btnHelp, "btnHelp");
+  BindComponent(btnClose, "btnClose");
+  BindComponent(btnOK, "btnOK");
+  BindComponent(btnCancel, "btnCancel");
+  BindComponent(BiSplit1, "BiSplit1");
+  BindComponent(DBEditWin1, "DBEditWin1");
+  BindComponent(DBGrid1, "DBGrid1");
+  // The edit window publishes neither its alignment nor its border.
+  DBEditWin1->SetAlign(alClient);
+  DBEditWin1->SetBorderStyle(bsNone);
+  DBEditWin1->SetDataSource(dataSource);
+  DBEditWin1->SetEditColor(clWindow);
+  DBEditWin1->SetReadOnly(ReadOnly());
+  DBGrid1->SetDataSource(dataSource);
+  DBGrid1->SetReadOnly(ReadOnly());
+  npview::ShowButtons(*this, pnlButtons, btnHelp, btnClose, btnOK, btnCancel);
+  // Field editors opened from the window follow the view's style.
+  DBEditWin1->SetPopupFormStyle(PopupFormStyle());
+  if (afterFormCreate) afterFormCreate(this);
+}
+
+void TkivnfDataSourceEditSplit::btnHelpClick(TObject*) {
+  if (Application != nullptr) Application->HelpContext(HelpContext());
+}
+
+void TkivnfDataSourceEditSplit::pnlButtonsResize(TObject*) {
+  npview::PlaceButtons(pnlButtons, btnHelp, btnClose, btnCancel, btnOK);
+}
+
+void TkivnfDataSourceEditSplit::FormClose(TObject*, TCloseAction& action) {
+  if (FormStyle() != fsMDIChild) SetActiveControl(nullptr);
+  action = caFree;
+}
+
+void TkivnfDataSourceEditSplit::FormActivate(TObject*) {
+  if (BiSplit1 == nullptr || DBEditWin1 == nullptr || !BiSplit1->Focused()) return;
+  if (DBEditWin1->CanFocus()) DBEditWin1->SetFocus();
+}
+
+void KivfnpsgStartUp() { RegisterClass(TkivnfDataSourceEditSplit::StaticClass()); }
+
+void KivfnpsgShutDown() { UnRegisterClass(TkivnfDataSourceEditSplit::StaticClass()); }
+
+}  // namespace kiv
