@@ -4,19 +4,31 @@
 // application views named by FormName and their errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "NavTestSupport.h"
+#include "controls/panels/Kivsplit.h"
+#include "grids/Kivedwin.h"
+#include "grids/Kivhgrid.h"
 #include "navpanel/Kivfnpdg.h"
 #include "navpanel/Kivfnpds.h"
+#include "navpanel/Kivfnphg.h"
+#include "navpanel/Kivfnpsg.h"
 #include "navpanel/Kivnpedt.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Filer.h"
+#include "platform/core/Stream.h"
+#include "platform/core/TextForm.h"
 #include "platform/db/Fields.h"
 #include "platform/db/Table.h"
+#include "platform/dbctrls/DBGrids.h"
 #include "platform/stdctrls/Buttons.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/Input.h"
+#include "platform/ui/Screen.h"
 
 using namespace plat;
 using namespace kiv;
@@ -220,6 +232,264 @@ TEST_P(SourceEditDb, FormNameOpensTheRegisteredApplicationViewModelessAndModal) 
     EXPECT_EQ(e.Message(), "FormClass is not TnpAutoForm");
   }
   EXPECT_EQ(ViewsOwned(), 0);
+}
+
+// The visible buttons of a view's row, left to right, or "(no row)".
+std::string Row(TnpAutoForm* view) {
+  auto* row = view->FindComponentOf<TPanel>("pnlButtons");
+  if (!row->Visible()) return "(no row)";
+  std::string text;
+  std::vector<TBitBtn*> shown;
+  for (const char* name : {"btnHelp", "btnClose", "btnOK", "btnCancel"})
+    if (auto* b = view->FindComponentOf<TBitBtn>(name); b->Visible()) shown.push_back(b);
+  std::sort(shown.begin(), shown.end(), [](TBitBtn* a, TBitBtn* b) { return a->Left() < b->Left(); });
+  for (TBitBtn* b : shown) text += (text.empty() ? "" : " ") + b->Name();
+  return text;
+}
+
+// The data controls of a view bound to `source` with `readOnly`, as "Name,Name".
+std::string BoundData(TnpAutoForm* view, TDataSource* source, bool readOnly) {
+  std::string names;
+  auto add = [&](const std::string& name, bool bound) {
+    if (bound) names += (names.empty() ? "" : ",") + name;
+  };
+  if (auto* g = view->FindComponentOf<TDBGrid>("DBGrid1"))
+    add("DBGrid1", g->DataSource() == source && g->ReadOnly() == readOnly);
+  if (auto* h = view->FindComponentOf<THDBGrid>("HDBGrid1"))
+    add("HDBGrid1", h->DataSource() == source && h->ReadOnly() == readOnly);
+  if (auto* e = view->FindComponentOf<TDBEditWin>("DBEditWin1"))
+    add("DBEditWin1", e->DataSource() == source && e->ReadOnly() == readOnly);
+  return names;
+}
+
+TEST_P(SourceEditDb, EachDataViewOpensThroughAClickComesBackFromMinimisedAndClosingFreesIt) {
+  struct Case {
+    TnpDataView View;
+    bool ReadOnly;
+    int32_t Help;
+    const char* Class;
+    const char* Data;
+    const char* Row;
+  };
+  const Case cases[] = {
+      {npvGrid, false, 0, "TkivnfDataSourceEditGrid", "DBGrid1", "btnClose"},
+      {npvHGrid, false, 0, "TkivnfDataSourceEditHGrid", "HDBGrid1", "btnClose"},
+      {npvRecord, false, 0, "TkivnfDataSourceEditRec", "DBEditWin1", "btnClose"},
+      {npvSplit, false, 0, "TkivnfDataSourceEditSplit", "DBGrid1,DBEditWin1", "btnClose"},
+      {npvGrid, true, 12, "TkivnfDataSourceEditGrid", "DBGrid1", "btnClose btnHelp"},
+      {npvHGrid, true, 12, "TkivnfDataSourceEditHGrid", "HDBGrid1", "btnClose btnHelp"},
+      {npvRecord, true, 12, "TkivnfDataSourceEditRec", "DBEditWin1", "btnClose btnHelp"},
+      {npvSplit, true, 12, "TkivnfDataSourceEditSplit", "DBGrid1,DBEditWin1", "btnClose btnHelp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Class) + (c.ReadOnly ? " read-only" : ""));
+    fButton->SetDataView(c.View);
+    fButton->SetReadOnly(c.ReadOnly);
+    fButton->SetHelpContext(c.Help);
+    fPanel->SetDataSource(nullptr);
+    Click();
+    ASSERT_EQ(ViewsOwned(), 1);
+    TnpAutoForm* view = fButton->Form();
+    ASSERT_NE(view, nullptr);
+    EXPECT_STREQ(view->ClassName(), c.Class);
+    EXPECT_TRUE(view->Visible());
+    EXPECT_EQ(view->DataSource(), fSource);
+    EXPECT_EQ(view->NavPanel(), fPanel);
+    EXPECT_EQ(view->HelpContext(), c.Help);
+    EXPECT_EQ(BoundData(view, fSource, c.ReadOnly), c.Data);
+    EXPECT_EQ(Row(view), c.Row);
+    EXPECT_EQ(fPanel->DataSource(), fSource);
+    EXPECT_EQ(Screen->ActiveForm(), view);
+    // Behind the main form, a second click brings the same view forward ...
+    fForm->SetFocus();
+    input::Settle();
+    ASSERT_NE(Screen->ActiveForm(), view);
+    Click();
+    EXPECT_EQ(fButton->Form(), view);
+    EXPECT_EQ(Screen->ActiveForm(), view);
+    // ... and minimised, it restores it.
+    view->SetWindowState(wsMinimized);
+    fForm->SetFocus();
+    input::Settle();
+    ASSERT_NE(Screen->ActiveForm(), view);
+    Click();
+    EXPECT_EQ(ViewsOwned(), 1);
+    EXPECT_EQ(fButton->Form(), view);
+    EXPECT_EQ(view->WindowState(), wsNormal);
+    EXPECT_EQ(Screen->ActiveForm(), view);
+    input::ClickControl(view->FindComponentOf<TBitBtn>("btnClose"), 5, 5);
+    input::Settle();
+    navtest::ProcessReleases();
+    EXPECT_EQ(ViewsOwned(), 0);
+    EXPECT_EQ(fButton->Form(), nullptr);
+  }
+}
+
+TEST_P(SourceEditDb, AModalClickShowsOkAndCancelOnlyOnAWritableView) {
+  fButton->SetDataView(npvRecord);
+  fButton->SetPopupFormStyle(pfsModal);
+  struct Case {
+    bool ReadOnly;
+    TnpModalFormAction Action;
+    int32_t Help;
+    const char* Row;
+  };
+  for (const Case& c : {Case{false, mfaEdit, 0, "btnOK btnCancel"}, Case{false, mfaNone, 3, "btnOK btnCancel btnHelp"},
+                        Case{true, mfaNone, 0, "btnClose"}}) {
+    SCOPED_TRACE(c.Row);
+    fButton->SetModalAction(c.Action);
+    fButton->SetReadOnly(c.ReadOnly);
+    fButton->SetHelpContext(c.Help);
+    std::string row;
+    Automation().OnModalForm("TkivnfDataSourceEditRec", [&](TCustomForm& form) {
+      auto& view = static_cast<TnpAutoForm&>(form);
+      row = Row(&view);
+      EXPECT_EQ(view.ReadOnly(), c.ReadOnly);
+      EXPECT_EQ(fTable->State(), c.Action == mfaEdit ? dsEdit : dsBrowse);
+      input::ClickControl(view.FindComponentOf<TBitBtn>(c.ReadOnly ? "btnClose" : "btnCancel"), 5, 5);
+      input::Settle();
+    });
+    Click();
+    EXPECT_EQ(row, c.Row);
+    EXPECT_EQ(fButton->ModalResult(), mrCancel);
+    EXPECT_EQ(fTable->State(), dsBrowse);
+    navtest::ProcessReleases();
+    EXPECT_EQ(ViewsOwned(), 0);
+  }
+}
+
+TEST_P(SourceEditDb, AsAnMdiChildTheViewHasNoButtonRow) {
+  auto* main = fUi->Keep(new TForm(nullptr));
+  main->SetFormStyle(fsMDIForm);
+  main->SetBounds(0, 455, 800, 300);  // below the form with the button
+  Application->SetMainForm(main);
+  main->Show();
+  input::Settle();
+  fButton->SetPopupFormStyle(pfsMDIChild);
+  for (TnpDataView view : {npvGrid, npvHGrid, npvRecord, npvSplit}) {
+    SCOPED_TRACE(std::to_string(view));
+    fButton->SetDataView(view);
+    fButton->SetHelpContext(4);
+    Click();
+    ASSERT_EQ(ViewsOwned(), 1);
+    TnpAutoForm* child = fButton->Form();
+    EXPECT_EQ(child->FormStyle(), fsMDIChild);
+    EXPECT_EQ(Row(child), "(no row)");
+    child->Close();
+    input::Settle();
+    navtest::ProcessReleases();
+    EXPECT_EQ(ViewsOwned(), 0);
+  }
+  Application->SetMainForm(fForm);
+}
+
+// A form whose handlers the two buttons name in a stream.
+class TButtonsForm : public TForm {
+  KIV_CLASS(TButtonsForm, TForm)
+public:
+  explicit TButtonsForm(TComponent* owner) : TForm(owner) {}
+  void ViewCreated(TnpAutoForm*) {}
+  void ViewShown(TForm*, int32_t) {}
+  void AskView(TObject*, bool&) {}
+  void CheckBlob(TObject*, TField*, bool&) {}
+  void EditBlob(TObject*, TComponent*, TDataSet*, TField*, TkivPopupFormStyle, bool, int32_t, TForm*&) {}
+};
+KIV_BEGIN_CLASS(TButtonsForm)
+  using C = TButtonsForm;
+  b.Method("ViewCreated", &C::ViewCreated);
+  b.Method("ViewShown", &C::ViewShown);
+  b.Method("AskView", &C::AskView);
+  b.Method("CheckBlob", &C::CheckBlob);
+  b.Method("EditBlob", &C::EditBlob);
+KIV_END_CLASS
+
+TEST_P(SourceEditDb, AFormRoundTripKeepsBothButtonsInTextAndBinary) {
+  auto* form = fUi->Keep(new TButtonsForm(nullptr));
+  form->SetName("ButtonsForm");
+  auto* table = new TTable(form);
+  table->SetName("Customers");
+  auto* source = new TDataSource(form);
+  source->SetName("CustomerSource");
+  source->SetDataSet(table);
+  auto* panel = new TNavPanel(form);
+  panel->SetName("Nav");
+  panel->SetParent(form);
+  auto* edit = new TnpDataSourceEdit(form);
+  edit->SetName("SourceEdit");
+  edit->SetParent(panel);
+  auto* blob = new TnpBlobEdit(form);
+  blob->SetName("BlobEdit");
+  blob->SetParent(panel);
+  // Defaults stay out of the stream.
+  std::string text = ComponentToText(form);
+  for (const char* absent : {"DataView", "FormName", "ModalAction", "ModalAutoPost", "PopupFormStyle", "ReadOnly",
+                             "AutoEdit", "EditBlobAs", "HelpContext"})
+    EXPECT_EQ(text.find(std::string(absent) + " ="), std::string::npos) << absent << "\n" << text;
+
+  edit->SetDataSource(source);
+  edit->SetDataView(npvSplit);
+  edit->SetFormName("CustomerView");
+  edit->SetHelpContext(21);
+  edit->SetModalAction(mfaInsert);
+  edit->SetModalAutoPost(false);
+  edit->SetPopupFormStyle(pfsStayOnTop);
+  edit->SetAfterFormCreate(TnpAfterFormCreateEvent(form, &TButtonsForm::ViewCreated));
+  edit->SetAfterShowModal(TnpAfterShowModalEvent(form, &TButtonsForm::ViewShown));
+  edit->SetBeforeShowForm(TCancelEvent(form, &TButtonsForm::AskView));
+  blob->SetAutoEdit(TEditFieldOptions{efBlob, efMemo});
+  blob->SetEditBlobAs(ebGraphic);
+  blob->SetHelpContext(22);
+  blob->SetPopupFormStyle(pfsModal);
+  blob->SetReadOnly(true);
+  blob->SetOnCheckEnabled(TFieldCheckEnabledEvent(form, &TButtonsForm::CheckBlob));
+  blob->SetOnCustomBlobEdit(TkivCustomFieldEditEvent(form, &TButtonsForm::EditBlob));
+  text = ComponentToText(form);
+
+  auto check = [&](TButtonsForm* copy, const char* how) {
+    SCOPED_TRACE(how);
+    auto* e = copy->FindComponentOf<TnpDataSourceEdit>("SourceEdit");
+    auto* b = copy->FindComponentOf<TnpBlobEdit>("BlobEdit");
+    ASSERT_TRUE(e && b) << text;
+    EXPECT_EQ(e->Parent(), copy->FindComponent("Nav"));
+    EXPECT_EQ(e->DataSource(), copy->FindComponent("CustomerSource"));
+    EXPECT_EQ(e->DataView(), npvSplit);
+    EXPECT_EQ(e->FormName(), "CustomerView");
+    EXPECT_EQ(e->HelpContext(), 21);
+    EXPECT_EQ(e->ModalAction(), mfaInsert);
+    EXPECT_FALSE(e->ReadOnly());
+    EXPECT_FALSE(e->ModalAutoPost());
+    EXPECT_EQ(e->PopupFormStyle(), pfsStayOnTop);
+    EXPECT_EQ(e->AfterFormCreate(), TnpAfterFormCreateEvent(copy, &TButtonsForm::ViewCreated));
+    EXPECT_EQ(e->AfterShowModal(), TnpAfterShowModalEvent(copy, &TButtonsForm::ViewShown));
+    EXPECT_EQ(e->BeforeShowForm(), TCancelEvent(copy, &TButtonsForm::AskView));
+    EXPECT_EQ(b->AutoEdit(), (TEditFieldOptions{efBlob, efMemo}));
+    EXPECT_EQ(b->EditBlobAs(), ebGraphic);
+    EXPECT_EQ(b->HelpContext(), 22);
+    EXPECT_EQ(b->PopupFormStyle(), pfsModal);
+    EXPECT_TRUE(b->ReadOnly());
+    EXPECT_EQ(b->OnCheckEnabled(), TFieldCheckEnabledEvent(copy, &TButtonsForm::CheckBlob));
+    EXPECT_EQ(b->OnCustomBlobEdit(), TkivCustomFieldEditEvent(copy, &TButtonsForm::EditBlob));
+  };
+  auto* fromText = fUi->Keep(new TButtonsForm(nullptr));
+  TextToComponent(text, fromText);
+  check(fromText, "text");
+  TMemoryStream binary;
+  WriteComponentToStream(binary, form);
+  binary.SetPosition(0);
+  auto* fromBinary = fUi->Keep(new TButtonsForm(nullptr));
+  ReadComponentFromStream(binary, fromBinary);
+  check(fromBinary, "binary");
+  EXPECT_EQ(ComponentToText(fromBinary), text);
+
+  // A read-only view with no action, written and read, stays read-only.
+  edit->SetReadOnly(true);
+  text = ComponentToText(form);
+  auto* readOnly = fUi->Keep(new TButtonsForm(nullptr));
+  TextToComponent(text, readOnly);
+  auto* e = readOnly->FindComponentOf<TnpDataSourceEdit>("SourceEdit");
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->ReadOnly());
+  EXPECT_EQ(e->ModalAction(), mfaNone);
 }
 
 }  // namespace
