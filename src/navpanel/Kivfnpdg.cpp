@@ -2,6 +2,7 @@
 #include "navpanel/Kivfnpdg.h"
 
 #include "navpanel/Kivfnpds.h"
+#include "navpanel/Kivnpedt.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSet.h"
 #include "platform/dbctrls/DBGrids.h"
@@ -57,8 +58,9 @@ void TkivnfDataSourceEditGrid::FormClose(TObject*, TCloseAction& action) {
   action = caFree;
 }
 
-void KivfnpdgStartUp() { RegisterClass(TkivnfDataSourceEditGrid::StaticClass()); }
+// Registered with its builder, so that FormName can name the view too.
+void KivfnpdgStartUp() { RegisterAutoForm<TkivnfDataSourceEditGrid>(); }
 
-void KivfnpdgShutDown() { UnRegisterClass(TkivnfDataSourceEditGrid::StaticClass()); }
+void KivfnpdgShutDown() { UnRegisterAutoFormClass(TkivnfDataSourceEditGrid::StaticClass()); }
 
 }  // namespace kiv

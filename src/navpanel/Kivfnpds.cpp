@@ -1,6 +1,8 @@
 // Kivfnpds: the record view of a data source.
 #include "navpanel/Kivfnpds.h"
 
+#include "navpanel/Kivnpedt.h"
+
 #include "grids/Kivedwin.h"
 #include "platform/db/DataSet.h"
 #include "platform/stdctrls/Buttons.h"
@@ -86,8 +88,9 @@ void TkivnfDataSourceEditRec::FormClose(TObject*, TCloseAction& action) {
   action = caFree;
 }
 
-void KivfnpdsStartUp() { RegisterClass(TkivnfDataSourceEditRec::StaticClass()); }
+// Registered with its builder, so that FormName can name the view too.
+void KivfnpdsStartUp() { RegisterAutoForm<TkivnfDataSourceEditRec>(); }
 
-void KivfnpdsShutDown() { UnRegisterClass(TkivnfDataSourceEditRec::StaticClass()); }
+void KivfnpdsShutDown() { UnRegisterAutoFormClass(TkivnfDataSourceEditRec::StaticClass()); }
 
 }  // namespace kiv

@@ -3,6 +3,7 @@
 
 #include "grids/Kivhgrid.h"
 #include "navpanel/Kivfnpds.h"
+#include "navpanel/Kivnpedt.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSet.h"
 #include "platform/stdctrls/Buttons.h"
@@ -57,8 +58,9 @@ void TkivnfDataSourceEditHGrid::FormClose(TObject*, TCloseAction& action) {
   action = caFree;
 }
 
-void KivfnphgStartUp() { RegisterClass(TkivnfDataSourceEditHGrid::StaticClass()); }
+// Registered with its builder, so that FormName can name the view too.
+void KivfnphgStartUp() { RegisterAutoForm<TkivnfDataSourceEditHGrid>(); }
 
-void KivfnphgShutDown() { UnRegisterClass(TkivnfDataSourceEditHGrid::StaticClass()); }
+void KivfnphgShutDown() { UnRegisterAutoFormClass(TkivnfDataSourceEditHGrid::StaticClass()); }
 
 }  // namespace kiv

@@ -4,6 +4,7 @@
 #include "controls/panels/Kivsplit.h"
 #include "grids/Kivedwin.h"
 #include "navpanel/Kivfnpds.h"
+#include "navpanel/Kivnpedt.h"
 #include "platform/db/DataSet.h"
 #include "platform/dbctrls/DBGrids.h"
 #include "platform/stdctrls/Buttons.h"
@@ -70,8 +71,9 @@ void TkivnfDataSourceEditSplit::FormActivate(TObject*) {
   if (DBEditWin1->CanFocus()) DBEditWin1->SetFocus();
 }
 
-void KivfnpsgStartUp() { RegisterClass(TkivnfDataSourceEditSplit::StaticClass()); }
+// Registered with its builder, so that FormName can name the view too.
+void KivfnpsgStartUp() { RegisterAutoForm<TkivnfDataSourceEditSplit>(); }
 
-void KivfnpsgShutDown() { UnRegisterClass(TkivnfDataSourceEditSplit::StaticClass()); }
+void KivfnpsgShutDown() { UnRegisterAutoFormClass(TkivnfDataSourceEditSplit::StaticClass()); }
 
 }  // namespace kiv

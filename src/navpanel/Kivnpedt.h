@@ -31,9 +31,12 @@
 //   another.
 // * The data-source edit button finds an application view by the class
 //   name "T" + FormName among the classes registered with RegisterAutoForm
-//   (the class registry plus the view's builder). A view the button built
-//   for a modal run never outlives the click: when its modal run raises, it
-//   is freed before the error passes on.
+//   (the class registry plus the view's builder); the four library views are
+//   registered that way too. A view form in the class registry without a
+//   builder is refused with an error that says so, as C++ cannot build it
+//   from its class alone. A view the button built for a modal run never
+//   outlives the click: when its modal run raises, it is freed before the
+//   error passes on.
 #pragma once
 
 #include <cstdint>

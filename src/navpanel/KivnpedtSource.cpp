@@ -1,6 +1,7 @@
 // Kivnpedt: the data-source edit button; it opens a library view of a data
 // source or an application view form named by FormName.
 #include <map>
+#include <string>
 
 #include "navpanel/Kivnpedt.h"
 #include "platform/core/Exceptions.h"
@@ -142,9 +143,12 @@ void TnpCustomDataSourceEdit::ShowDefaultForm() {
 
 void TnpCustomDataSourceEdit::ShowCustomForm() {
   const TClassInfo& formClass = FindClass("T" + fFormName);
+  if (!formClass.InheritsFrom(TnpAutoForm::StaticClass())) throw ENavPanelEditException("FormClass is not TnpAutoForm");
+  // A view form registered without its builder cannot be built by name.
   auto found = Factories().find(&formClass);
-  if (!formClass.InheritsFrom(TnpAutoForm::StaticClass()) || found == Factories().end())
-    throw ENavPanelEditException("FormClass is not TnpAutoForm");
+  if (found == Factories().end())
+    throw ENavPanelEditException(std::string("FormClass ") + formClass.Name +
+                                 " has no builder: register it with RegisterAutoForm");
   TnpAutoForm* form = found->second(this, ObjectCast<TCustomNavPanel>(Parent()), fDataSource, fPopupFormStyle,
                                     fReadOnly, fModalAutoPost, HelpContext(), fAfterFormCreate);
   if (fPopupFormStyle == pfsModal) {

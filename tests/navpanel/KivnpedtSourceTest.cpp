@@ -48,6 +48,13 @@ public:
 };
 KIV_IMPLEMENT_CLASS(TCustomerView)
 KIV_IMPLEMENT_CLASS(TCustomerGridView)
+// A view form put in the class registry without its builder.
+class TUnbuiltView : public TkivnfDataSourceEditRec {
+  KIV_CLASS(TUnbuiltView, TkivnfDataSourceEditRec)
+public:
+  using TkivnfDataSourceEditRec::TkivnfDataSourceEditRec;
+};
+KIV_IMPLEMENT_CLASS(TUnbuiltView)
 
 class SourceEditDb : public navtest::NavDb {
 protected:
@@ -59,6 +66,7 @@ protected:
       registered = true;
       RegisterAutoForm<TCustomerView>();
       RegisterAutoForm<TCustomerGridView>();
+      RegisterClass(TUnbuiltView::StaticClass());
     }
     fForm = fUi->Keep(new navtest::TTestNpForm(nullptr));
     fForm->SetBounds(50, 50, 640, 400);
@@ -230,6 +238,27 @@ TEST_P(SourceEditDb, FormNameOpensTheRegisteredApplicationViewModelessAndModal) 
     ADD_FAILURE() << "no error";
   } catch (const ENavPanelEditException& e) {
     EXPECT_EQ(e.Message(), "FormClass is not TnpAutoForm");
+  }
+  EXPECT_EQ(ViewsOwned(), 0);
+}
+
+TEST_P(SourceEditDb, FormNameAlsoNamesTheLibraryViewsAndAViewWithoutBuilderIsRefusedClearly) {
+  for (const char* name :
+       {"kivnfDataSourceEditGrid", "kivnfDataSourceEditHGrid", "kivnfDataSourceEditRec", "kivnfDataSourceEditSplit"}) {
+    SCOPED_TRACE(name);
+    fButton->SetFormName(name);
+    Click();
+    ASSERT_EQ(ViewsOwned(), 1);
+    EXPECT_EQ(fButton->Form()->ClassName(), "T" + std::string(name));
+    EXPECT_EQ(fButton->Form()->DataSource(), fSource);
+    delete fButton->Form();
+  }
+  fButton->SetFormName("UnbuiltView");
+  try {
+    fButton->ShowForm();
+    ADD_FAILURE() << "no error";
+  } catch (const ENavPanelEditException& e) {
+    EXPECT_EQ(e.Message(), "FormClass TUnbuiltView has no builder: register it with RegisterAutoForm");
   }
   EXPECT_EQ(ViewsOwned(), 0);
 }
