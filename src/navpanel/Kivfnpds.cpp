@@ -1,9 +1,8 @@
 // Kivfnpds: the record view of a data source.
 #include "navpanel/Kivfnpds.h"
 
-#include "navpanel/Kivnpedt.h"
-
 #include "grids/Kivedwin.h"
+#include "navpanel/Kivnpedt.h"
 #include "platform/db/DataSet.h"
 #include "platform/stdctrls/Buttons.h"
 #include "platform/stdctrls/ExtCtrls.h"
