@@ -176,10 +176,10 @@ void Define(TTable& table, const TTableSpec& spec) {
 std::string LogoBytes(TDemoRandom& random, const std::string& company) {
   static const TColor kColors[] = {TColor(0x8B4513), TColor(0x2F6B2F), TColor(0x80402A), TColor(0x5A3A7A),
                                    TColor(0x1E6E8C), TColor(0x8C1E3C), TColor(0x3C6E1E), TColor(0x6E5A1E)};
-  TBitmap bitmap(64, 40);
+  TBitmap bitmap(96, 56);
   TCanvas* c = bitmap.Canvas();
   c->Brush()->SetColor(clWhite);
-  c->FillRect({0, 0, 64, 40});
+  c->FillRect({0, 0, 96, 56});
   TColor color = kColors[random.Below(8)];
   c->Brush()->SetColor(color);
   c->Pen()->SetColor(color);
@@ -193,16 +193,16 @@ std::string LogoBytes(TDemoRandom& random, const std::string& company) {
   size_t blank = company.find(' ');
   if (blank != std::string::npos && blank + 1 < company.size()) initials += company[blank + 1];
   c->Font()->SetName("Arial");
-  c->Font()->SetSize(9);
+  c->Font()->SetSize(12);
   c->Font()->SetStyle({fsBold});
   c->Font()->SetColor(clWhite);
   c->Brush()->SetStyle(bsClear);
-  c->TextOut(20 - c->TextWidth(initials) / 2, 20 - c->TextHeight(initials) / 2, initials);
+  c->TextOut(28 - c->TextWidth(initials) / 2, 28 - c->TextHeight(initials) / 2, initials);
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(color);
-  c->FillRect({42, 8, 62, 12});
-  c->FillRect({42, 18, 58, 22});
-  c->FillRect({42, 28, 60, 32});
+  c->FillRect({60, 14, 92, 19});
+  c->FillRect({60, 26, 86, 31});
+  c->FillRect({60, 38, 90, 43});
   TMemoryStream stream;
   bitmap.SaveToStream(stream);
   return stream.Bytes();
@@ -403,9 +403,10 @@ TBusinessCounts TBusinessData::FillTables() {
       std::string addr2 = random.Below(3) == 0 ? random.Pick(kSuites) : "";
       std::string phone = std::string(place.Prefix) + " " + std::to_string(random.Between(200, 989)) + " " +
                           std::to_string(random.Between(1000, 9999));
-      std::string notes = random.Pick(kNoteLines);
-      notes += "\r\n";
-      notes += random.Pick(kNoteLines);
+      const int32_t firstNote = random.Below(static_cast<int32_t>(std::size(kNoteLines)));
+      const int32_t secondNote = (firstNote + 1 + random.Below(static_cast<int32_t>(std::size(kNoteLines)) - 1)) %
+                                 static_cast<int32_t>(std::size(kNoteLines));
+      std::string notes = std::string(kNoteLines[firstNote]) + "\r\n" + kNoteLines[secondNote];
       customers->Append();
       customers->FieldByName("CustNo")->SetAsInteger(custNo);
       customers->FieldByName("Company")->SetAsString(company);

@@ -108,10 +108,11 @@ TBusinessForm::TBusinessForm(TComponent* owner) : TForm(owner) {
   SetName("BusinessForm");
   SetCaption("KIV business demo - customers and orders");
   SetBounds(40, 30, 200, 200);
-  SetClientWidth(940);
-  SetClientHeight(596);
   SetShowHint(true);
+  // The menu bar first: the client size is what lies below it.
   BuildMenu();
+  SetClientWidth(940);
+  SetClientHeight(628);
   BuildPanel();
   BuildBody();
   OpenTables();
@@ -219,7 +220,7 @@ void TBusinessForm::BuildBody() {
   fCustomerGrid = Add<TDBGrid>(this, this, "CustomerGrid", 8, 56, 520, 262);
   fCustomerGrid->SetDataSource(fCustomerSource);
   fCustomerGrid->SetOptions(fCustomerGrid->Options() + dgAlwaysShowSelection);
-  AddColumns(fCustomerGrid, {{"CustNo", 52}, {"Company", 176}, {"City", 108}, {"Country", 76}, {"CreditLimit", 84}});
+  AddColumns(fCustomerGrid, {{"CustNo", 76}, {"Company", 156}, {"City", 98}, {"Country", 68}, {"CreditLimit", 84}});
 
   fOrders = new TTable(this);
   fOrders->SetName("Orders");
@@ -232,7 +233,7 @@ void TBusinessForm::BuildBody() {
   fOrderSource->SetName("OrderSource");
   fOrderSource->SetDataSet(fOrders);
   Heading(this, "OrdersLabel", "Orders of the customer", 8, 328, 300);
-  fOrderGrid = Add<TDBGrid>(this, this, "OrderGrid", 8, 346, 520, 222);
+  fOrderGrid = Add<TDBGrid>(this, this, "OrderGrid", 8, 346, 520, 250);
   fOrderGrid->SetDataSource(fOrderSource);
   AddColumns(fOrderGrid,
              {{"OrderNo", 60}, {"SaleDate", 80}, {"ShipDate", 80}, {"Amount", 90}, {"Paid", 90}, {"ShipVia", 70}});
@@ -245,18 +246,19 @@ void TBusinessForm::BuildBody() {
   fItems->SetMasterFields("OrderNo");
 
   Heading(this, "CustomerLabel", "Customer", 540, 38, 300);
-  fEditWindow = Add<kiv::TDBEditWin>(this, this, "CustomerWindow", 540, 56, 392, 388);
+  fEditWindow = Add<kiv::TDBEditWin>(this, this, "CustomerWindow", 540, 56, 392, 448);
   fEditWindow->SetLabelWidth(84);
   fEditWindow->SetMarginLeft(8);
   fEditWindow->SetMarginTop(8);
   fEditWindow->SetLabelAlignment(taRightJustify);
   fEditWindow->SetDataSource(fCustomerSource);
 
-  Heading(this, "CreditLabel", "Credit limit in words", 540, 452, 300);
-  fCreditWords = Add<kiv::TCurrencyLabel>(this, this, "CreditWords", 540, 472, 392, 48);
+  Heading(this, "CreditLabel", "Credit limit in words", 540, 514, 300);
+  fCreditWords = Add<kiv::TCurrencyLabel>(this, this, "CreditWords", 540, 534, 392, 60);
   fCreditWords->SetAutoSize(false);
   fCreditWords->SetWordWrap(true);
-  fCreditWords->SetCurrText("euros");
+  // In the currency the fields display.
+  fCreditWords->SetCurrText("dollars");
   fCreditWords->SetCurrFractionText("cents");
   fCreditWords->SetCurrFractionFormat(kiv::ffUnitsWords);
   fCreditWords->SetFirstUpperCase(true);
@@ -271,7 +273,7 @@ void TBusinessForm::OpenTables() {
   fCustomers->FieldByName("CustNo")->SetDisplayLabel("Customer no.");
   fCustomers->FieldByName("CreditLimit")->SetDisplayLabel("Credit limit");
   fCustomers->FieldByName("Addr1")->SetDisplayLabel("Address");
-  fCustomers->FieldByName("Addr2")->SetDisplayLabel("");
+  fCustomers->FieldByName("Addr2")->SetDisplayLabel("Address 2");
   fOrders->Open();
   fOrders->FieldByName("OrderNo")->SetDisplayLabel("Order no.");
   fOrders->FieldByName("SaleDate")->SetDisplayLabel("Sold");

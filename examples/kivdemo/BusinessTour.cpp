@@ -344,7 +344,8 @@ std::string TTourResult::Summary() const {
          "\" (customer " + std::to_string(FoundCustomerNo) + "); " + std::to_string(FilteredCount) + " customers in " +
          FilterCountry + "; inserted customer " + std::to_string(InsertedCustomerNo) + "; order " +
          std::to_string(EditedOrderNo) + " kept its amount " + amount + " after Edit and Cancel; " + LoggedClass +
-         " logged (" + std::to_string(LogRows) + " log rows); " + std::to_string(Pictures.size()) + " pictures";
+         " logged (" + std::to_string(LogRows) + (LogRows == 1 ? " log row); " : " log rows); ") +
+         std::to_string(Pictures.size()) + " pictures";
 }
 
 TTourResult RunBusinessTour(TBusinessForm* form, const std::string& outputDir) {
