@@ -247,7 +247,8 @@ private:
     Expect(!fForm->Orders()->IsEmpty(), "no customer has orders");
     TTable* orders = fForm->Orders();
     Focus(fForm->OrderGrid());
-    Expect(fForm->NavPanel()->DataSource() == fForm->OrderSource(), "the panel did not follow the order grid");
+    Expect(fForm->NavPanel()->DataSource() == fForm->OrderSource(),
+           "the panel did not follow the order grid (is the business form the application's main form?)");
     fResult.EditedOrderNo = orders->FieldByName("OrderNo")->AsInteger();
     fResult.OrderAmountBefore = orders->FieldByName("Amount")->AsFloat();
     Click("Edit");
