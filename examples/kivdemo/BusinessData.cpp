@@ -218,7 +218,17 @@ bool Writable(const std::string& folder) {
 
 std::string TBusinessLocation::Describe() const {
   if (!Server()) return "local database in " + Folder;
-  return "PostgreSQL server (" + ConnInfo + (Schema.empty() ? "" : ", schema " + Schema) + ")";
+  // The connection string without a password: the description is printed.
+  std::string shown;
+  size_t pos = 0;
+  while (pos < ConnInfo.size()) {
+    size_t end = ConnInfo.find(' ', pos);
+    if (end == std::string::npos) end = ConnInfo.size();
+    std::string part = ConnInfo.substr(pos, end - pos);
+    if (!part.empty() && part.rfind("password=", 0) != 0) shown += (shown.empty() ? "" : " ") + part;
+    pos = end + 1;
+  }
+  return "database on the PostgreSQL server (" + shown + (Schema.empty() ? "" : ", schema " + Schema) + ")";
 }
 
 std::string DefaultBusinessFolder(const std::string& programPath) {
