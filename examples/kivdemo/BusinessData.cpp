@@ -398,8 +398,7 @@ TBusinessCounts TBusinessData::FillTables() {
   orders->Open();
   items->Open();
   // One transaction for all rows: far faster, and a crash leaves no half set.
-  const bool transaction = fDatabase->IsSQLBased() || !fLocation.Server();
-  if (transaction) fDatabase->StartTransaction();
+  fDatabase->StartTransaction();
   try {
     int32_t orderNo = 1001;
     const double base = EncodeDate(2025, 1, 6);
@@ -461,9 +460,9 @@ TBusinessCounts TBusinessData::FillTables() {
     std::unique_ptr<TTable> marker = NewTable(MarkerTableName);
     marker->Open();
     marker->AppendRecord({TDbValue::Integer(kDataVersion), TDbValue::Integer(counts.Customers)});
-    if (transaction) fDatabase->Commit();
+    fDatabase->Commit();
   } catch (...) {
-    if (transaction && fDatabase->InTransaction()) fDatabase->Rollback();
+    if (fDatabase->InTransaction()) fDatabase->Rollback();
     throw;
   }
   return counts;

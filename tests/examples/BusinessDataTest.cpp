@@ -1,6 +1,7 @@
 // The business database: the made-up data are the same on every first run
 // and hang together; a damaged or half-written database is reported with
 // what is wrong and made again only when the person agrees.
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -154,6 +155,16 @@ TEST_P(BusinessData, ADamagedDatabaseIsNamedAndMadeAgainOnlyWhenThePersonAgrees)
     data.reset();
     EndRun();
   }
+}
+
+TEST(BusinessFolder, BesideTheProgramWhenWritableElseUnderTheUsersDataFolder) {
+  const std::string bin = kivtest::TestPath("bin");
+  std::filesystem::create_directories(bin);
+  EXPECT_EQ(DefaultBusinessFolder(bin + "/kivdemo"), bin + "/kivdemo-data");
+  // A program whose folder is a file's name: nothing can be made beside it.
+  kivtest::WriteFile(kivtest::TestPath("blocked"), "not a folder");
+  EXPECT_EQ(DefaultBusinessFolder(kivtest::TestPath("blocked") + "/kivdemo"),
+            std::string(std::getenv("XDG_DATA_HOME")) + "/kivdemo");
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, BusinessData, testing::ValuesIn(Drivers()));
