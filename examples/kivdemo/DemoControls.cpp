@@ -19,7 +19,8 @@ KIV_BEGIN_CLASS(TDemoLabel)
 KIV_END_CLASS
 
 KIV_BEGIN_CLASS(TDemoButton)
-  for (const char* name : {"Caption", "Font", "ParentFont", "TabOrder", "TabStop", "Visible", "OnClick"}) b.Publish(name);
+  for (const char* name : {"Caption", "Font", "ParentFont", "TabOrder", "TabStop", "Visible", "OnClick"})
+    b.Publish(name);
   b.Message(WM_SETFOCUS, &TDemoButton::CMFocus);
   b.Message(WM_KILLFOCUS, &TDemoButton::CMFocus);
 KIV_END_CLASS

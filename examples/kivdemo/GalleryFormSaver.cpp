@@ -79,9 +79,8 @@ TForm* CreateFormSaverGallery(TComponent* owner) {
   auto* saver = new kiv::TFormSaver(form);
   saver->SetName("Saver");
   saver->SetIniFileName(kIniFile);
-  saver->SetOnRestore([restored](TObject* sender) {
-    restored->SetCaption(RestoredText(static_cast<kiv::TFormSaver*>(sender)));
-  });
+  saver->SetOnRestore(
+      [restored](TObject* sender) { restored->SetCaption(RestoredText(static_cast<kiv::TFormSaver*>(sender))); });
   saver->SetOnSave([form, saved](TObject*) {
     // The save as the page closes comes after its labels are gone.
     if (!form->Destroyed()) saved->SetCaption("Saved just now to " + std::string(kIniFile));

@@ -66,8 +66,8 @@ TForm* CreateGridsGallery(TComponent* owner) {
   strings->SetColWidths(1, 90);
   strings->SetOptions(strings->Options() + goEditing + goColSizing);
   const char* heads[] = {"", "Customer", "Q1", "Q2", "Q3", "Q4"};
-  const char* names[] = {"Ashford", "Brandt", "Corliss", "Delmar", "Eames", "Fulton", "Garrow", "Hale", "Irwin",
-                         "Jessup", "Kemble"};
+  const char* names[] = {"Ashford", "Brandt", "Corliss", "Delmar", "Eames", "Fulton",
+                         "Garrow",  "Hale",   "Irwin",   "Jessup", "Kemble"};
   for (int c = 0; c < 6; ++c) strings->SetCells(c, 0, heads[c]);
   for (int r = 1; r < 12; ++r) {
     strings->SetCells(0, r, std::to_string(r));

@@ -48,8 +48,7 @@ TForm* CreateLabelsGallery(TComponent* owner) {
   down->BorderStyle()->SetWidth(2);
   auto* emboss = AddRot(form, "Rot315", "Embossed, 315\xC2\xB0", 420, 12, 315, kiv::ceEmbossRaised, kiv::beLowered);
   emboss->CaptionStyle()->SetOffset(1);
-  auto* framed = AddRot(form, "Rot270", "Frame, 270\xC2\xB0", 590, 12, 270, kiv::ceEmbossLowered,
-                        kiv::beFrameLowered);
+  auto* framed = AddRot(form, "Rot270", "Frame, 270\xC2\xB0", 590, 12, 270, kiv::ceEmbossLowered, kiv::beFrameLowered);
   framed->SetColor(clSilver);
   auto* coloured = AddRot(form, "Rot30", "Coloured shadow", 12, 110, 30, kiv::ceShadowed, kiv::beLine);
   coloured->Font()->SetColor(clNavy);

@@ -1,17 +1,27 @@
 // The demo application: loads the packages, streams a small component tree
-// through the binary form and back, then shows its forms. Headless (the
-// default without a display) it plays a click on the main form, writes one
-// PNG per form into demo-output/ and exits; with a display it shows each form
-// in a window for a moment on the way. With --interactive the message loop
-// keeps running until the main form is closed.
+// through the binary form and back, opens (or on the first run makes) the
+// business database, then shows its forms: the business form is the main
+// form, the component gallery opens from its Gallery menu. Headless (the
+// default without a display) it plays a click on the gallery form, writes
+// one PNG per form into demo-output/, runs the business tour with one PNG per
+// step and exits; with a display it shows each form in a window for a moment
+// on the way. With --interactive the message loop keeps running until the
+// main form is closed.
+//
+//   kivdemo [--interactive] [--database DIR | --pg CONNINFO [--schema NAME]] [--recreate]
+//
+// --recreate answers Yes when the database is damaged and no person is there
+// to ask (headless); without it the demo leaves a damaged database alone.
 #include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Business.h"
 #include "DemoControls.h"
 #include "Gallery.h"
 #include "foundation/Kivforms.h"
@@ -21,6 +31,8 @@
 #include "platform/core/Modules.h"
 #include "platform/core/Stream.h"
 #include "platform/core/TextForm.h"
+#include "platform/stdctrls/ExtCtrls.h"
+#include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Automation.h"
 #include "platform/ui/Dialogs.h"
@@ -28,8 +40,6 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Screen.h"
-#include "platform/stdctrls/ExtCtrls.h"
-#include "platform/stdctrls/StdCtrls.h"
 
 using namespace plat;
 using namespace kivdemo;
@@ -59,7 +69,7 @@ class TDemoMainForm : public TForm {
 public:
   explicit TDemoMainForm(TComponent* owner) : TForm(owner) {
     SetName("MainForm");
-    SetCaption("KIV component library - demo");
+    SetCaption("KIV component library - gallery");
     SetBounds(60, 40, 520, 360);
 
     auto* menu = new TMainMenu(this);
@@ -255,22 +265,98 @@ void ShowBriefly(bool windows) {
   Application->ProcessMessages();
 }
 
+// The command line; false (and a message) when it cannot be read.
+struct TOptions {
+  bool Interactive = false;
+  bool Recreate = false;
+  TBusinessLocation Location;
+};
+
+bool ReadOptions(int argc, char** argv, TOptions& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        std::fprintf(stderr, "kivdemo: %s needs a value\n", arg.c_str());
+        return false;
+      }
+      into = argv[++i];
+      return true;
+    };
+    if (arg == "--interactive") {
+      options.Interactive = true;
+    } else if (arg == "--recreate") {
+      options.Recreate = true;
+    } else if (arg == "--database") {
+      if (!value(options.Location.Folder)) return false;
+    } else if (arg == "--pg") {
+      if (!value(options.Location.ConnInfo)) return false;
+    } else if (arg == "--schema") {
+      if (!value(options.Location.Schema)) return false;
+    } else {
+      std::fprintf(stderr,
+                   "kivdemo: unknown argument %s\n"
+                   "usage: kivdemo [--interactive] [--database DIR | --pg CONNINFO [--schema NAME]] [--recreate]\n",
+                   arg.c_str());
+      return false;
+    }
+  }
+  if (!options.Location.Folder.empty() && options.Location.Server()) {
+    std::fprintf(stderr, "kivdemo: --database and --pg exclude each other\n");
+    return false;
+  }
+  if (!options.Location.Server()) {
+    options.Location.Folder = options.Location.Folder.empty()
+                                  ? DefaultBusinessFolder(argv[0])
+                                  : std::filesystem::absolute(options.Location.Folder).string();
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool interactive = false;
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--interactive") == 0) interactive = true;
   RegisterClasses({&TDemoPanel::StaticClass(), &TDemoLabel::StaticClass(), &TDemoButton::StaticClass(),
                    &TDemoShape::StaticClass(), &TDemoAboutForm::StaticClass()});
   try {
+    TOptions options;
+    if (!ReadOptions(argc, argv, options)) return 2;
+    const bool interactive = options.Interactive;
     LoadThePackages();
     StreamAComponentTree();
     Application->SetTitle("KIV demo");
-    TDemoMainForm* main = nullptr;
-    Application->CreateForm(main);
-    main->Show();
     bool windows = Backend().Interactive();
+
+    // The business database: made on the first run, reused after; a damaged
+    // one is made again only when the person (headless: --recreate) agrees.
+    TBusinessData data(Application, options.Location);
+    if (!windows) {
+      ForceScript(true);
+      Automation().AnswerWith(options.Recreate ? mrYes : mrNo);
+    }
+    std::string report;
+    const bool ready = data.Prepare(report);
+    if (!windows) {
+      // The answer stays queued when no question was asked.
+      Automation().Reset();
+      ForceScript(false);
+    }
+    std::printf("Database:\n  %s\n", report.c_str());
+    if (!ready) {
+      std::fprintf(stderr, "kivdemo: %s%s\n", report.c_str(), windows ? "" : " (run with --recreate to make it again)");
+      return 3;
+    }
+
+    TBusinessForm* business = nullptr;
+    Application->CreateForm(business);
+    auto* main = new TDemoMainForm(Application);
+    business->AddGalleryItem("Component &gallery...", [main](TObject*) { main->Show(); });
+    business->AddGalleryItem("-", nullptr);
+    const std::vector<TGalleryPage> galleryPages = GalleryPages();
+    for (size_t i = 0; i < galleryPages.size(); ++i)
+      business->AddGalleryItem(galleryPages[i].Name, [main, i](TObject*) { main->ShowPage(static_cast<int32_t>(i)); });
+    business->Show();
+    main->Show();
     std::printf("Forms: back end %s%s\n", Backend().Name().c_str(), interactive ? ", interactive" : "");
     if (interactive) {
       Application->Run();
@@ -320,8 +406,15 @@ int main(int argc, char** argv) {
       if (!guard.Destroyed())
         throw EInvalidOperation(std::string("The gallery page ") + pages[i].Name + " stayed after it was closed");
     }
+    std::printf("Business:\n");
+    business->BringToFront();
+    TTourResult tour = RunBusinessTour(business, "demo-output");
+    for (const std::string& step : tour.Steps) std::printf("  %s\n", step.c_str());
+    ShowBriefly(windows);
+    pictures += static_cast<int>(tour.Pictures.size());
     std::printf("Wrote %d pictures to demo-output/ (%zu questions asked and answered)\n", pictures,
                 Automation().Questions().size());
+    std::printf("%s\n", tour.Summary().c_str());
     return 0;
   } catch (const Exception& e) {
     std::fprintf(stderr, "kivdemo: %s: %s\n", e.ClassName(), e.Message().c_str());

@@ -157,6 +157,11 @@ void TDBEditWinDataLink::RecordChanged(TField* field) {
   if (field != nullptr && fInUpdateData) return;
   if (fWindow->HandleAllocated()) fWindow->RefreshEditors(field);
   fModified = false;
+  // A change of one field shows that field again; what was typed into the
+  // other editors is still waiting to be written at the next UpdateData.
+  if (field != nullptr)
+    for (int32_t i = 0; i < fWindow->FieldCount() && !fModified; ++i)
+      if (TDBEditWinEdit* edit = fWindow->GetFieldEdit(i); edit != nullptr && edit->IsModified()) fModified = true;
 }
 
 void TDBEditWinDataLink::EditingChanged() {

@@ -367,6 +367,21 @@ TEST_P(EditWinDb, TypedValuesAreWrittenAndPosted) {
   EXPECT_EQ(t->FieldByName("City")->AsString(), "Cityville");
 }
 
+TEST_P(EditWinDb, TypingWaitingInOneEditorSurvivesAChangeOfAnotherField) {
+  TTable* t = Customers();
+  TDBEditWin* win = Window(t);
+  win->SetSelectedField(t->FieldByName("City"));
+  input::PressKey(VK_END);
+  input::TypeText("ville");
+  // The program sets another field while the person is typing.
+  t->FieldByName("Name")->SetAsString("Renamed");
+  t->Post();
+  t->Close();
+  t->Open();
+  EXPECT_EQ(t->FieldByName("Name")->AsString(), "Renamed");
+  EXPECT_EQ(t->FieldByName("City")->AsString(), "Cityville");
+}
+
 TEST_P(EditWinDb, EscapeRestoresTheTextThenCancelsTheRecord) {
   TTable* t = Customers();
   TDBEditWin* win = Window(t);
