@@ -90,9 +90,10 @@ void kivCheckPictureFile(const std::string& fileName) {
 
 // Built without an owner, then adopted: the form resource names every
 // instance alike, and one owner may hold several editors at once.
-TkivafGraphicFieldEdit::TkivafGraphicFieldEdit(TComponent* owner) : TkivApplicationForm(nullptr, StaticClass()) {
+TkivafGraphicFieldEdit::TkivafGraphicFieldEdit(TComponent* owner) : TkivafFieldEdit(nullptr, StaticClass()) {
   fieldedit::AdoptDialog(this, owner);
   BindComponent(pnlToolBar, "pnlToolBar");
+  SetToolbarPanel(pnlToolBar);
   BindComponent(psbScrollLeft, "psbScrollLeft");
   BindComponent(scrToolbar, "scrToolbar");
   BindComponent(psbScrollRight, "psbScrollRight");
@@ -142,24 +143,6 @@ TkivafGraphicFieldEdit::TkivafGraphicFieldEdit(TComponent* owner) : TkivApplicat
 }
 
 TkivafGraphicFieldEdit::~TkivafGraphicFieldEdit() = default;
-
-// -- Properties ------------------------------------------------------------------
-
-bool TkivafGraphicFieldEdit::PopupEnabled() const { return PopupMenu1->AutoPopup(); }
-
-void TkivafGraphicFieldEdit::SetPopupEnabled(bool value) {
-  if (value != PopupMenu1->AutoPopup()) PopupMenu1->SetAutoPopup(value);
-}
-
-TNotifyEvent TkivafGraphicFieldEdit::OnPopup() const { return PopupMenu1->OnPopup(); }
-void TkivafGraphicFieldEdit::SetOnPopup(TNotifyEvent value) { PopupMenu1->SetOnPopup(std::move(value)); }
-
-bool TkivafGraphicFieldEdit::ToolbarVisible() const { return pnlToolBar->Visible(); }
-
-void TkivafGraphicFieldEdit::SetToolbarVisible(bool value) {
-  pnlToolBar->SetVisible(value);
-  if (Designing()) pnlToolBar->SetHeight(value ? 29 : 0);
-}
 
 // -- Commands --------------------------------------------------------------------
 

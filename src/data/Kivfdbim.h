@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data/Kivfdbed.h"
 #include "foundation/Kivforms.h"
 #include "platform/core/Event.h"
 #include "platform/db/DataSet.h"
@@ -51,18 +52,12 @@ KIV_ENUM(TPicEditorMenuItem, pmFileNew, pmFileOpen, pmFileSave, pmFileSaveAs, pm
 
 using TPicPopupClickEvent = plat::TEvent<void(plat::TObject* Sender, TPicEditorMenuItem MenuItem)>;
 
-class TkivafGraphicFieldEdit : public TkivApplicationForm {
-  KIV_CLASS(TkivafGraphicFieldEdit, TkivApplicationForm)
+class TkivafGraphicFieldEdit : public TkivafFieldEdit {
+  KIV_CLASS(TkivafGraphicFieldEdit, TkivafFieldEdit)
 public:
   explicit TkivafGraphicFieldEdit(plat::TComponent* owner);
   ~TkivafGraphicFieldEdit() override;
 
-  bool PopupEnabled() const;
-  void SetPopupEnabled(bool value);
-  plat::TNotifyEvent OnPopup() const;
-  void SetOnPopup(plat::TNotifyEvent value);
-  bool ToolbarVisible() const;
-  void SetToolbarVisible(bool value);
   // The last file loaded or saved.
   const std::string& FileName() const { return fFileName; }
   // The scale last applied, in percent.
@@ -109,7 +104,6 @@ public:
   plat::TBitBtn* OKBtn = nullptr;
   plat::TBitBtn* HelpBtn = nullptr;
   plat::TDataSource* DataSource1 = nullptr;
-  plat::TPopupMenu* PopupMenu1 = nullptr;
   plat::TMenuItem* FileOpen = nullptr;
   plat::TMenuItem* FileSaveAs = nullptr;
   plat::TMenuItem* FilePrint = nullptr;

@@ -74,9 +74,10 @@ std::string UpperAscii(std::string s) {
 
 // Built without an owner, then adopted: the form resource names every
 // instance alike, and one owner may hold several editors at once.
-TkivafMemoFieldEdit::TkivafMemoFieldEdit(TComponent* owner) : TkivApplicationForm(nullptr, StaticClass()) {
+TkivafMemoFieldEdit::TkivafMemoFieldEdit(TComponent* owner) : TkivafFieldEdit(nullptr, StaticClass()) {
   fieldedit::AdoptDialog(this, owner);
   BindComponent(pnlToolbar, "pnlToolbar");
+  SetToolbarPanel(pnlToolbar);
   BindComponent(psbScrollLeft, "psbScrollLeft");
   BindComponent(scrToolbar, "scrToolbar");
   BindComponent(psbScrollRight, "psbScrollRight");
@@ -162,22 +163,6 @@ void TkivafMemoFieldEdit::SetFilter(const std::string& value) {
   if (value == OpenDialog1->Filter()) return;
   OpenDialog1->SetFilter(value);
   SaveDialog1->SetFilter(value);
-}
-
-bool TkivafMemoFieldEdit::PopupEnabled() const { return PopupMenu1->AutoPopup(); }
-
-void TkivafMemoFieldEdit::SetPopupEnabled(bool value) {
-  if (value != PopupMenu1->AutoPopup()) PopupMenu1->SetAutoPopup(value);
-}
-
-TNotifyEvent TkivafMemoFieldEdit::OnPopup() const { return PopupMenu1->OnPopup(); }
-void TkivafMemoFieldEdit::SetOnPopup(TNotifyEvent value) { PopupMenu1->SetOnPopup(std::move(value)); }
-
-bool TkivafMemoFieldEdit::ToolbarVisible() const { return pnlToolbar->Visible(); }
-
-void TkivafMemoFieldEdit::SetToolbarVisible(bool value) {
-  pnlToolbar->SetVisible(value);
-  if (Designing()) pnlToolbar->SetHeight(value ? 29 : 0);
 }
 
 // -- Commands --------------------------------------------------------------------

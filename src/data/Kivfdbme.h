@@ -20,11 +20,15 @@
 //   offsets into the UTF-8 text stay byte offsets.
 // * The tool strip scrolls in steps of 25 pixels (FieldEditToolbar in
 //   KivfdbmePrivate.h, shared with the graphic editor).
+// * The popup-menu and tool-strip properties (PopupEnabled, OnPopup,
+//   ToolbarVisible) and PopupMenu1 belong to TkivafFieldEdit (Kivfdbed.h),
+//   the form both field editors derive from.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "data/Kivfdbed.h"
 #include "foundation/Kivforms.h"
 #include "platform/core/Event.h"
 #include "platform/db/DataSet.h"
@@ -56,8 +60,8 @@ KIV_ENUM(TEditorMenuItem, emFileNew, emFileOpen, emFileSave, emFileSaveAs, emFil
 
 using TPopupClickEvent = plat::TEvent<void(plat::TObject* Sender, TEditorMenuItem MenuItem)>;
 
-class TkivafMemoFieldEdit : public TkivApplicationForm {
-  KIV_CLASS(TkivafMemoFieldEdit, TkivApplicationForm)
+class TkivafMemoFieldEdit : public TkivafFieldEdit {
+  KIV_CLASS(TkivafMemoFieldEdit, TkivafFieldEdit)
 public:
   explicit TkivafMemoFieldEdit(plat::TComponent* owner);
   ~TkivafMemoFieldEdit() override;
@@ -65,12 +69,6 @@ public:
   // The open dialog's filter; a different value goes to both file dialogs.
   std::string Filter() const;
   void SetFilter(const std::string& value);
-  bool PopupEnabled() const;
-  void SetPopupEnabled(bool value);
-  plat::TNotifyEvent OnPopup() const;
-  void SetOnPopup(plat::TNotifyEvent value);
-  bool ToolbarVisible() const;
-  void SetToolbarVisible(bool value);
   // Set by the first change of the text, cleared when the undo state is reset.
   bool Modified() const { return fModified; }
   // The last file loaded or saved.
@@ -136,7 +134,6 @@ public:
   plat::TBitBtn* OKBtn = nullptr;
   plat::TBitBtn* HelpBtn = nullptr;
   plat::TDataSource* DataSource1 = nullptr;
-  plat::TPopupMenu* PopupMenu1 = nullptr;
   plat::TMenuItem* FileOpen = nullptr;
   plat::TMenuItem* FileSaveAs = nullptr;
   plat::TMenuItem* FilePrint = nullptr;

@@ -2,6 +2,8 @@
 // cache, the stay-down patterns, the per-state images of a picture strip,
 // the layout of glyph and caption, and the painting of faces, glyphs and
 // captions that both button families use.
+#include "controls/buttons/KivbtnGlyph.h"
+
 #include <algorithm>
 #include <array>
 

@@ -48,6 +48,7 @@
 #include "platform/db/Cursor.h"
 #include "platform/db/DBErrors.h"
 #include "platform/db/DBTypes.h"
+#include "platform/db/FieldDefs.h"
 #include "platform/db/Fields.h"
 
 namespace plat {

@@ -1,7 +1,6 @@
 // The field classes: conversions between stored values, native types and
 // text; display and edit formats. Byte and blob fields with the blob stream
-// live in FieldsBlob.cpp, the field list and the definitions in
-// FieldsLists.cpp.
+// live in FieldsBlob.cpp, the field list in FieldsLists.cpp.
 #include "platform/db/Fields.h"
 
 #include <algorithm>
@@ -37,19 +36,6 @@ bool IsNumberChar(char ch) { return (ch >= '0' && ch <= '9') || ch == '+' || ch 
 const char* FieldTypeName(TFieldType type) {
   auto i = static_cast<size_t>(type);
   return i < sizeof kFieldTypeNames / sizeof kFieldTypeNames[0] ? kFieldTypeNames[i] : "Unknown";
-}
-
-std::vector<std::string> SplitFieldNames(const std::string& fields) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start <= fields.size()) {
-    size_t end = fields.find(';', start);
-    if (end == std::string::npos) end = fields.size();
-    std::string name = Trim(std::string_view(fields).substr(start, end - start));
-    if (!name.empty()) out.push_back(name);
-    start = end + 1;
-  }
-  return out;
 }
 
 // ---------------------------------------------------------------------------

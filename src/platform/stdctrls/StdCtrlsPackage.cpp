@@ -15,6 +15,7 @@
 #include "platform/stdctrls/Grids.h"
 #include "platform/stdctrls/LoginDialog.h"
 #include "platform/stdctrls/Mask.h"
+#include "platform/stdctrls/MessageForms.h"
 #include "platform/stdctrls/Notebook.h"
 #include "platform/stdctrls/Outline.h"
 #include "platform/stdctrls/ScrollBox.h"
@@ -139,6 +140,7 @@ constexpr plat::TUnitEntry kUnits[] = {
     plat::ClassUnit<&ModuleClasses<10>>("FileCtrl"),
     plat::ClassUnit<&ModuleClasses<11>>("Dialogs"),
     {"LoginDialog", &plat::LoginDialogStartUp, &plat::LoginDialogShutDown},
+    {"MessageForms", &plat::MessageFormsStartUp, &plat::MessageFormsShutDown},
 };
 
 constexpr plat::TPackageInfo kPackage = {

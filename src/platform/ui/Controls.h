@@ -53,9 +53,14 @@
 //   call to this list; forms use the controls freely.
 // * Files: the four control classes reference each other throughout (a
 //   control's parent is a window control, a window control dispatches to its
-//   controls), so they stay one family in this header, larger than most.
-//   TControl, TGraphicControl, TCustomControl and the helpers are implemented
-//   in Controls.cpp, the canvases in ControlsCanvas.cpp, dragging in
+//   controls, every hook of TControl is overridden by TWinControl), so they
+//   stay one family in this header, larger than most (about 600 lines: a
+//   split would cut the two classes' member lists in half along no seam a
+//   reader could name). What they share but is not a control lives beside
+//   them: the flags, cursors, event types and window parameters in
+//   ControlTypes.h (ControlTypes.cpp), the canvases in ControlCanvas.h
+//   (ControlCanvas.cpp). TControl, TGraphicControl, TCustomControl and the
+//   accelerator helpers are implemented in Controls.cpp, dragging in
 //   ControlsDrag.cpp (the drag manager in ControlsPrivate.h), TWinControl in
 //   ControlsWinControl.cpp and ControlsFocus.cpp.
 #pragma once
@@ -73,6 +78,8 @@
 #include "platform/gfx/Color.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/gfx/GraphicsObjects.h"
+#include "platform/ui/ControlCanvas.h"
+#include "platform/ui/ControlTypes.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowManager.h"
 
@@ -84,115 +91,6 @@ class TCustomForm;
 class TPopupMenu;
 class TDragObject;
 
-KIV_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient)
-using TAlignSet = TSet<TAlign>;
-
-KIV_ENUM(TControlStyleFlag, csAcceptsControls, csCaptureMouse, csDesignInteractive, csClickEvents, csFramed,
-         csSetCaption, csOpaque, csDoubleClicks, csFixedWidth, csFixedHeight, csNoDesignVisible, csReplicatable,
-         csNoStdEvents)
-using TControlStyle = TSet<TControlStyleFlag>;
-
-KIV_ENUM(TControlStateFlag, csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded, csFocusing,
-         csCreating, csPaintCopy, csCustomPaint, csDestroyingHandle)
-using TControlState = TSet<TControlStateFlag>;
-
-KIV_ENUM(TMouseButton, mbLeft, mbRight, mbMiddle)
-KIV_ENUM(TShiftStateFlag, ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble)
-using TShiftState = TSet<TShiftStateFlag>;
-KIV_ENUM(TDragMode, dmManual, dmAutomatic)
-KIV_ENUM(TDragState, dsDragEnter, dsDragLeave, dsDragMove)
-KIV_ENUM(TDragMessage, dmDragEnter, dmDragLeave, dmDragMove, dmDragDrop, dmDragCancel, dmFindTarget)
-// Border styles of forms; window controls use bsNone and bsSingle.
-KIV_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)
-using TBorderStyle = TFormBorderStyle;
-
-// Cursors: the classic ids; positive ids are registered by the program.
-using TCursor = int16_t;
-constexpr TCursor crDefault = 0;
-constexpr TCursor crNone = -1;
-constexpr TCursor crArrow = -2;
-constexpr TCursor crCross = -3;
-constexpr TCursor crIBeam = -4;
-constexpr TCursor crSize = -5;
-constexpr TCursor crSizeNESW = -6;
-constexpr TCursor crSizeNS = -7;
-constexpr TCursor crSizeNWSE = -8;
-constexpr TCursor crSizeWE = -9;
-constexpr TCursor crUpArrow = -10;
-constexpr TCursor crHourGlass = -11;
-constexpr TCursor crDrag = -12;
-constexpr TCursor crNoDrop = -13;
-constexpr TCursor crHSplit = -14;
-constexpr TCursor crVSplit = -15;
-constexpr TCursor crMultiDrag = -16;
-constexpr TCursor crSQLWait = -17;
-constexpr TCursor crNo = -18;
-constexpr TCursor crAppStart = -19;
-constexpr TCursor crHelp = -20;
-constexpr TCursor crHandPoint = -21;
-// Cursor names as form files write them ("crHourGlass").
-bool CursorToIdent(int64_t cursor, std::string& ident);
-bool IdentToCursor(const std::string& ident, int64_t& cursor);
-const TIdentMap& CursorIdents();
-
-using TMouseEvent = TEvent<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)>;
-using TMouseMoveEvent = TEvent<void(TObject* Sender, TShiftState Shift, int32_t X, int32_t Y)>;
-using TKeyEvent = TEvent<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
-// The character as a code point; setting it to 0 swallows the key.
-using TKeyPressEvent = TEvent<void(TObject* Sender, char32_t& Key)>;
-using TDragOverEvent =
-    TEvent<void(TObject* Sender, TObject* Source, int32_t X, int32_t Y, TDragState State, bool& Accept)>;
-using TDragDropEvent = TEvent<void(TObject* Sender, TObject* Source, int32_t X, int32_t Y)>;
-using TStartDragEvent = TEvent<void(TObject* Sender, TDragObject*& DragObject)>;
-using TEndDragEvent = TEvent<void(TObject* Sender, TObject* Target, int32_t X, int32_t Y)>;
-
-// Shift state from mouse-message keys, from key data, and the current one.
-TShiftState KeysToShiftState(uint32_t keys);
-TShiftState KeyDataToShiftState(int32_t keyData);
-TShiftState GetShiftState();
-
-// Parameters of a window control's window (CreateParams).
-// Owner-draw records passed by pointer in WM_DRAWITEM / CN_DRAWITEM and
-// WM_MEASUREITEM / CN_MEASUREITEM (LParam); hwndItem names the control.
-struct TDrawItemStruct {
-  uint32_t CtlType = 0;
-  uint32_t CtlID = 0;
-  uint32_t itemID = 0;
-  uint32_t itemAction = 0;
-  uint32_t itemState = 0;
-  HWND hwndItem = 0;
-  HDC hDC = 0;
-  TRect rcItem;
-  uintptr_t itemData = 0;
-};
-struct TMeasureItemStruct {
-  uint32_t CtlType = 0;
-  uint32_t CtlID = 0;
-  uint32_t itemID = 0;
-  uint32_t itemWidth = 0;
-  uint32_t itemHeight = 0;
-  uintptr_t itemData = 0;
-  HWND hwndItem = 0;
-};
-struct TWMDrawItem : TMessage {
-  TDrawItemStruct* DrawItemStruct() const { return reinterpret_cast<TDrawItemStruct*>(LParam); }
-};
-struct TWMMeasureItem : TMessage {
-  TMeasureItemStruct* MeasureItemStruct() const { return reinterpret_cast<TMeasureItemStruct*>(LParam); }
-};
-
-struct TCreateParams {
-  std::string Caption;
-  uint32_t Style = 0;
-  uint32_t ExStyle = 0;
-  int32_t X = 0;
-  int32_t Y = 0;
-  int32_t Width = 0;
-  int32_t Height = 0;
-  HWND WndParent = 0;
-  std::string WinClassName;
-  bool DoubleClicks = true;  // the window class asks for double clicks
-};
 
 // What a drag carries (classic TDragObject; the default one is the control).
 class TDragObject : public TObject {
@@ -210,48 +108,6 @@ private:
   TControl* fControl = nullptr;
   TControl* fDragTarget = nullptr;
   TPoint fDragPos;
-};
-
-// The canvas a control paints with: bound to a device context while painting
-// (or to a fresh one from GetDC when used outside painting).
-class TControlCanvas : public TCanvas {
-  KIV_CLASS(TControlCanvas, TCanvas)
-public:
-  TControlCanvas() = default;
-  ~TControlCanvas() override;
-
-  TControl* Control() const { return fControl; }
-  void SetControl(TControl* control);
-  // Binds the canvas to a device context (0 unbinds); the canvas takes its
-  // surface, origin and clip from it.
-  HDC Handle();
-  void SetHandle(HDC dc);
-  bool HandleAllocated() const { return fDC != 0; }
-  // Ends a binding made by Handle() outside painting.
-  void FreeHandle();
-  // Takes the context's current origin and clip again (after MoveWindowOrg).
-  void UpdateFromDC();
-
-protected:
-  // Drawing outside painting binds the canvas to the control's window first.
-  void Changing() override;
-
-private:
-  TControl* fControl = nullptr;
-  HDC fDC = 0;
-  HWND fOwnedDCWindow = 0;  // the context came from GetDC and is released by FreeHandle
-};
-
-// Ends every control canvas binding made outside painting (the application's
-// idle step and the destruction of a window call it, so no canvas keeps a
-// context on a surface that goes away).
-void FreeDeviceContexts();
-
-// A canvas bound to any device context for the length of a scope (message
-// handlers that draw on the context they are given).
-class TDCCanvas : public TCanvas {
-public:
-  explicit TDCCanvas(HDC dc);
 };
 
 class TControl : public TComponent {

@@ -1,6 +1,7 @@
-// The control canvases (Controls.h): TControlCanvas, bound to a control's
-// device context while it paints or on demand, and the device-context canvas.
-#include "platform/ui/Controls.h"
+// The control canvases (ControlCanvas.h): TControlCanvas, bound to a
+// control's device context while it paints or on demand, and the
+// device-context canvas.
+#include "platform/ui/ControlCanvas.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,12 +10,15 @@
 #include "platform/core/Filer.h"
 #include "platform/core/Text.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WindowManagerPrivate.h"
 
 namespace plat {
+
+KIV_IMPLEMENT_CLASS(TControlCanvas)
 
 namespace {
 
