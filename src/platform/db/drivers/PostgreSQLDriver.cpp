@@ -410,8 +410,13 @@ std::vector<PGresult*> TPgConnection::Pipeline(const std::vector<TPipelined>& qu
     for (PGresult* r : results) PQclear(r);
     results.clear();
   };
-  if (PQenterPipelineMode(fConn) != 1) {
-    // A server or client without pipelines: the same, one at a time.
+#ifdef LIBPQ_HAS_PIPELINING
+  bool pipelined = PQenterPipelineMode(fConn) == 1;
+#else
+  bool pipelined = false;
+#endif
+  if (!pipelined) {
+    // A client library without pipelines: the same, one at a time.
     TakePendingLocks();
     for (const std::string& c : fPendingClose) PQclear(PQexec(fConn, ("CLOSE " + c).c_str()));
     fPendingClose.clear();
@@ -421,6 +426,7 @@ std::vector<PGresult*> TPgConnection::Pipeline(const std::vector<TPipelined>& qu
                             : PQexecParams(fConn, q.Sql.c_str(), q.Count, q.Types, q.Values, q.Lengths, q.Formats, 0));
     return results;
   }
+#ifdef LIBPQ_HAS_PIPELINING
   std::vector<std::string> closes;
   closes.swap(fPendingClose);
   std::vector<TLocks*> locks;
@@ -499,6 +505,7 @@ std::vector<PGresult*> TPgConnection::Pipeline(const std::vector<TPipelined>& qu
     freeAll();
     RaiseBusy(refused->Name, false);
   }
+#endif
   return results;
 }
 
@@ -515,7 +522,9 @@ void TPgConnection::EnsureConnected(const std::string& sql) {
   fTables.clear();
   fPendingDeallocate.clear();
   fPendingClose.clear();  // the session's cursors went with it
+#ifdef LIBPQ_HAS_PIPELINING
   if (PQpipelineStatus(fConn) != PQ_PIPELINE_OFF) PQexitPipelineMode(fConn);
+#endif
   SetUpSession();
   for (auto& [name, held] : fLocks)
     if (held.Held) held.Held = TryServerLock(held.Name, held.Exclusive > 0);

@@ -433,12 +433,23 @@ void TPgStatement::CloseServerCursor() {
   if (fCursorName.empty()) return;
   if (fConn.Usable() && fCursorGeneration == fConn.Generation()) {
     // A cursor declared outside a transaction lasts until closed, so its
-    // close may wait for the next statement; one declared inside may have
-    // gone with a rollback, and its close must not fail a later statement.
-    if (fCursorHeld)
+    // close may wait for the next statement. One declared inside went with
+    // the transaction if that rolled back: closing it must not spoil the
+    // transaction open now.
+    if (fCursorHeld) {
       fConn.CloseLater(fCursorName);
-    else
+    } else if (PQtransactionStatus(fConn.Handle()) == PQTRANS_INTRANS) {
+      fConn.Savepoint();
+      PGresult* r = PQexec(fConn.Handle(), ("CLOSE " + fCursorName).c_str());
+      bool closed = PQresultStatus(r) == PGRES_COMMAND_OK;
+      PQclear(r);
+      if (closed)
+        fConn.ReleaseSavepoint();
+      else
+        fConn.UndoToSavepoint();
+    } else {
       PQclear(PQexec(fConn.Handle(), ("CLOSE " + fCursorName).c_str()));
+    }
   }
   fCursorName.clear();
 }
