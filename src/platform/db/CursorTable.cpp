@@ -7,11 +7,12 @@
 // columns and at most one comparison on the next column. A piece runs as one
 // indexed SELECT ... ORDER BY <index order> LIMIT n; NULLs (which sort first)
 // get pieces of their own, so no piece needs an OR. Where the connection
-// compares row values, the trailing pieces of "after this key" that run the
+// compares row values, consecutive pieces of "after this key" that run the
 // same way in SQL order become one piece, "(a, b, rowid) > (?, ?, ?)", which
 // the index answers as one range (see RowRun for when that selects the same
-// rows). Statements are prepared once per piece shape and kept. The class is kept whole in this one file:
-// its window, piece and statement code share private state throughout.
+// rows). Statements are prepared once per piece shape and kept. The class is
+// kept whole in this one file: its window, piece and statement code share
+// private state throughout.
 #include <algorithm>
 #include <deque>
 #include <optional>
@@ -1068,8 +1069,11 @@ private:
               break;
             }
           }
-          last = row;
-          if (filtered && !AcceptRest(row)) continue;
+          if (filtered) {
+            // Where the filters' reading goes on from.
+            last = row;
+            if (!AcceptRest(row)) continue;
+          }
           rows.push_back(std::move(row));
           if (rows.size() >= limit) {
             stop = true;

@@ -16,6 +16,14 @@
 // while a transaction was open: the server has rolled it back, so Commit
 // fails and Rollback ends it before anything runs again.
 //
+// Round trips: what needs no answer of its own rides with the next read in
+// one round trip (the client library's pipeline mode): the shared table
+// lock an open asks for, and the close of a finished server cursor (in a
+// group of its own, so that its fate touches nothing after it). Query
+// results read in batches come from a cursor declared WITH HOLD, whose first
+// batch is fetched in the DECLARE's round trip. Writes take waiting locks
+// first, so a refused lock never lets a write through.
+//
 // This file holds the connection and the driver's registration; the
 // statements are in PostgreSQLDriverStatement.cpp, names, values and types in
 // PostgreSQLDriverValues.cpp, and PostgreSQLDriverPrivate.h declares what

@@ -300,7 +300,8 @@ public:
   // lock is asked for together with the next statement that reads (the
   // open's first window), so it costs no round trip of its own; a lock held
   // elsewhere then fails that statement with DBIERR_FILEBUSY naming the
-  // table. Exclusive locks and statements that write take their locks first.
+  // table. Exclusive locks, statements that write and server cursors take
+  // their locks first.
   // A release is answered before it returns, so that another session's open
   // right after it finds the table free.
   bool LockTable(const std::string& name, bool exclusive) override;

@@ -360,7 +360,8 @@ bool TPgStatement::Step() {
 
 // Runs the statement with its parameters: at once, or as a server cursor
 // whose first batch is read in the same round trip. A read carries the
-// shared locks of opens that wait for it; a write takes them first.
+// shared locks of opens that wait for it; a write or a cursor takes them
+// first.
 void TPgStatement::Execute() {
   PGconn* pg = fConn.Handle();
   std::vector<const char*> values(fValues.size());
@@ -370,7 +371,8 @@ void TPgStatement::Execute() {
     lengths[i] = fValues[i] ? static_cast<int>(fValues[i]->size()) : 0;
   }
   int n = static_cast<int>(values.size());
-  if (fChangesData) fConn.TakePendingLocks();
+  // A refused lock must not leave a write done or a cursor declared.
+  if (fChangesData || fBatch > 0) fConn.TakePendingLocks();
   bool savepoint = fChangesData && fConn.InOpenTransaction() && PQtransactionStatus(pg) == PQTRANS_INTRANS;
   if (savepoint) fConn.Savepoint();
   PGresult* fetched = nullptr;
