@@ -147,7 +147,7 @@ TEST_P(ServerReadsTest, AnOpenAsksForItsSharedLockWithItsFirstRead) {
     trace.Stop();
     // The lock and the first window in one round trip.
     EXPECT_EQ(trace.RoundTrips(), 1) << trace.Sent();
-    EXPECT_EQ(trace.Count("pg_try_advisory_lock_shared"), 1);
+    EXPECT_EQ(trace.Count("\"kiv$lock\""), 1) << trace.Sent();
   }
   EXPECT_EQ(t->FieldByName("Name")->AsString(), "Ann");
   EXPECT_EQ(OwnTableLocks(), 1);

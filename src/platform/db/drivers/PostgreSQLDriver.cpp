@@ -389,9 +389,7 @@ void TPgConnection::UnlockTable(const std::string& name) {
   // right after it finds the table free.
   std::string key = std::to_string(LockKey(name));
   const char* values[] = {key.c_str()};
-  PQclear(PQexecParams(
-      fConn, exclusive ? "SELECT pg_advisory_unlock($1::bigint)" : "SELECT pg_advisory_unlock_shared($1::bigint)", 1,
-      nullptr, values, nullptr, nullptr, 0));
+  PQclear(PQexecPrepared(fConn, exclusive ? "kiv$unlockx" : "kiv$unlock", 1, values, nullptr, nullptr, 0));
 }
 
 void TPgConnection::RaiseBusy(const std::string& name, bool exclusive) {
@@ -452,8 +450,7 @@ std::vector<PGresult*> TPgConnection::Pipeline(const std::vector<TPipelined>& qu
   if (!closes.empty()) sent = sent && PQpipelineSync(fConn) == 1;
   for (const std::string& key : keys) {
     const char* values[] = {key.c_str()};
-    sent = sent && PQsendQueryParams(fConn, "SELECT pg_try_advisory_lock_shared($1::bigint)", 1, nullptr, values,
-                                     nullptr, nullptr, 0) == 1;
+    sent = sent && PQsendQueryPrepared(fConn, "kiv$lock", 1, values, nullptr, nullptr, 0) == 1;
   }
   for (auto& q : queries)
     sent = sent && (q.Prepared ? PQsendQueryPrepared(fConn, q.Prepared, q.Count, q.Values, q.Lengths, q.Formats, 0)
@@ -613,9 +610,7 @@ bool TPgConnection::TryServerLock(const std::string& name, bool exclusive) {
   EnsureConnected("");
   std::string key = std::to_string(LockKey(name));
   const char* values[] = {key.c_str()};
-  PGresult* r = PQexecParams(
-      fConn, exclusive ? "SELECT pg_try_advisory_lock($1::bigint)" : "SELECT pg_try_advisory_lock_shared($1::bigint)",
-      1, nullptr, values, nullptr, nullptr, 0);
+  PGresult* r = PQexecPrepared(fConn, exclusive ? "kiv$lockx" : "kiv$lock", 1, values, nullptr, nullptr, 0);
   if (PQresultStatus(r) != PGRES_TUPLES_OK) Fail(r, "SELECT pg_try_advisory_lock");
   bool got = PQgetvalue(r, 0, 0)[0] == 't';
   PQclear(r);
@@ -623,7 +618,14 @@ bool TPgConnection::TryServerLock(const std::string& name, bool exclusive) {
 }
 
 void TPgConnection::SetUpSession() {
-  Command("SET DateStyle = ISO; SET client_min_messages = warning");
+  // The table locks' statements are prepared once per session: an open
+  // then costs the server no parsing or planning of its own.
+  Command(
+      "SET DateStyle = ISO; SET client_min_messages = warning; "
+      "PREPARE kiv$lock(bigint) AS SELECT pg_try_advisory_lock_shared($1); "
+      "PREPARE kiv$lockx(bigint) AS SELECT pg_try_advisory_lock($1); "
+      "PREPARE kiv$unlock(bigint) AS SELECT pg_advisory_unlock_shared($1); "
+      "PREPARE kiv$unlockx(bigint) AS SELECT pg_advisory_unlock($1)");
   if (!fSchemaParam.empty()) Command("SET search_path TO " + Quote(fSchemaParam));
   PGresult* r = Run("SELECT current_schema()", true);
   if (PQgetisnull(r, 0, 0)) {
