@@ -6,9 +6,13 @@
 // pieces, each of which is one index range: equality on a prefix of the order
 // columns and at most one comparison on the next column. A piece runs as one
 // indexed SELECT ... ORDER BY <index order> LIMIT n; NULLs (which sort first)
-// get pieces of their own, so no piece needs an OR. Statements are prepared
-// once per piece shape and kept. The class is kept whole in this one file:
-// its window, piece and statement code share private state throughout.
+// get pieces of their own, so no piece needs an OR. Where the connection
+// compares row values, consecutive pieces of "after this key" that run the
+// same way in SQL order become one piece, "(a, b, rowid) > (?, ?, ?)", which
+// the index answers as one range (see RowRun for when that selects the same
+// rows). Statements are prepared once per piece shape and kept. The class is
+// kept whole in this one file: its window, piece and statement code share
+// private state throughout.
 #include <algorithm>
 #include <deque>
 #include <optional>
@@ -26,13 +30,15 @@ namespace {
 constexpr size_t kChunk = 256;
 constexpr size_t kMaxWindow = 1024;
 
-// A comparison on one column, in the SQL (ascending) order of its values.
-enum TCondKind : uint8_t { ckNone, ckGt, ckLt, ckBetween, ckIsNull, ckNotNull };
+// A comparison on one column, in the SQL (ascending) order of its values;
+// ckRowGt and ckRowLt compare the row of the columns from that position on.
+enum TCondKind : uint8_t { ckNone, ckGt, ckLt, ckBetween, ckIsNull, ckNotNull, ckRowGt, ckRowLt };
 
 struct TPiece {
-  std::vector<TDbValue> Eq;  // equality on the first Eq.size() order positions
-  TCondKind Cond = ckNone;   // on order position Eq.size()
-  TDbValue A, B;             // ckGt/ckLt: A; ckBetween: A < x < B
+  std::vector<TDbValue> Eq;   // equality on the first Eq.size() order positions
+  TCondKind Cond = ckNone;    // on order position Eq.size()
+  TDbValue A, B;              // ckGt/ckLt: A; ckBetween: A < x < B
+  std::vector<TDbValue> Row;  // ckRowGt/ckRowLt: positions Eq.size() .. Eq.size() + Row.size() - 1
 };
 
 class TTableCursor final : public TEngineCursor {
@@ -748,22 +754,65 @@ private:
     out.push_back(std::move(p));
   }
 
+  // The start of the run of `values` ending at `last` whose pieces "after
+  // (`after`) or before" may be one row comparison, and whether it asks for
+  // greater SQL values. Each value of the run must be non-NULL and the SQL
+  // comparison go the same way at each of its positions (the row id is
+  // ascending in every order). Towards greater values the row comparison
+  // leaves out exactly the rows that come before: NULLs sort first, and a
+  // NULL where the leading values are equal makes the test unknown, as it
+  // must. Towards smaller values it would also leave out the NULLs that
+  // come after, so there every column of the run must be required.
+  size_t RowRun(size_t base, const std::vector<TDbValue>& values, size_t last, bool after, bool& greater) const {
+    if (!fDatabase.Connection().Dialect().RowComparisons()) return last;
+    size_t start = last + 1;
+    for (size_t i = last + 1; i-- > 0;) {
+      size_t position = base + i;
+      bool g = DescAt(position) != after;
+      if (values[i].IsNull() || (start <= last && g != greater)) break;
+      bool required = position >= fOrder.size() || fColumns[static_cast<size_t>(fOrder[position].Column)].Required;
+      if (!g && !required) break;
+      greater = g;
+      start = i;
+    }
+    return start <= last ? start : last;
+  }
+
+  // The pieces "after (`after`) or before `values`" from position eq.size()
+  // on, nearest first: one range per column, or one row comparison for each
+  // run of two or more columns that RowRun allows.
+  void AddBeyond(std::vector<TPiece>& out, const std::vector<TDbValue>& eq, const std::vector<TDbValue>& values,
+                 bool after) const {
+    for (size_t last = values.size(); last-- > 0;) {
+      bool greater = true;
+      size_t start = RowRun(eq.size(), values, last, after, greater);
+      std::vector<TDbValue> prefix = eq;
+      prefix.insert(prefix.end(), values.begin(), values.begin() + static_cast<long>(start));
+      if (start < last) {
+        TPiece p;
+        p.Eq = std::move(prefix);
+        p.Cond = greater ? ckRowGt : ckRowLt;
+        p.Row.assign(values.begin() + static_cast<long>(start), values.begin() + static_cast<long>(last) + 1);
+        out.push_back(std::move(p));
+        last = start;
+      } else if (after) {
+        AddAfter(out, prefix, values[last]);
+      } else {
+        AddBefore(out, prefix, values[last]);
+      }
+    }
+  }
+
   // Rows whose values from position eq.size() on come at or after `lo`, nearest first.
   std::vector<TPiece> GePieces(std::vector<TDbValue> eq, const std::vector<TDbValue>& lo, bool inclusive) const {
     std::vector<TPiece> out;
-    size_t base = eq.size();
     if (inclusive) {
       TPiece p;
       p.Eq = eq;
       p.Eq.insert(p.Eq.end(), lo.begin(), lo.end());
       out.push_back(std::move(p));
     }
-    for (size_t i = lo.size(); i-- > 0;) {
-      std::vector<TDbValue> prefix = eq;
-      prefix.insert(prefix.end(), lo.begin(), lo.begin() + static_cast<long>(i));
-      AddAfter(out, prefix, lo[i]);
-    }
-    (void)base;
+    AddBeyond(out, eq, lo, true);
     return out;
   }
 
@@ -776,11 +825,7 @@ private:
       p.Eq.insert(p.Eq.end(), hi.begin(), hi.end());
       out.push_back(std::move(p));
     }
-    for (size_t i = hi.size(); i-- > 0;) {
-      std::vector<TDbValue> prefix = eq;
-      prefix.insert(prefix.end(), hi.begin(), hi.begin() + static_cast<long>(i));
-      AddBefore(out, prefix, hi[i]);
-    }
+    AddBeyond(out, eq, hi, false);
     return out;
   }
 
@@ -874,6 +919,16 @@ private:
       case ckBetween: add(c + " > " + ParamExpr(at) + " AND " + c + " < " + ParamExpr(at)); break;
       case ckIsNull: add(c + " IS NULL"); break;
       case ckNotNull: add(c + " IS NOT NULL"); break;
+      case ckRowGt:
+      case ckRowLt: {
+        std::string columns, params;
+        for (size_t k = 0; k < p.Row.size(); ++k) {
+          columns += (k ? ", " : "") + ColumnExpr(at + k);
+          params += (k ? ", " : "") + ParamExpr(at + k);
+        }
+        add("(" + columns + (p.Cond == ckRowGt ? ") > (" : ") < (") + params + ")");
+        break;
+      }
     }
     if (!PushedCondition().Sql.empty()) add(PushedCondition().Sql);
     return w;
@@ -888,6 +943,7 @@ private:
       s.Bind(++n, p.A);
       s.Bind(++n, p.B);
     }
+    for (auto& v : p.Row) s.Bind(++n, v);
     for (auto& v : PushedCondition().Binds) s.Bind(++n, v);
     return n;
   }
@@ -944,13 +1000,14 @@ private:
     std::optional<TEngineDatabase::TLease> fLease;
   };
 
-  // Equality length, condition, direction and which equality values are NULL.
+  // Equality length, condition, row length, direction and which equality
+  // values are NULL.
   static uint64_t ShapeOf(const TPiece& p, bool backward) {
     uint64_t nulls = 0;
-    for (size_t i = 0; i < p.Eq.size() && i < 48; ++i)
+    for (size_t i = 0; i < p.Eq.size() && i < 40; ++i)
       if (p.Eq[i].IsNull()) nulls |= uint64_t{1} << i;
-    return nulls << 16 | static_cast<uint64_t>(p.Eq.size()) << 4 | static_cast<uint64_t>(p.Cond) << 1 |
-           (backward ? 1u : 0u);
+    return nulls << 24 | static_cast<uint64_t>(p.Row.size() & 0xff) << 16 | static_cast<uint64_t>(p.Eq.size()) << 4 |
+           static_cast<uint64_t>(p.Cond) << 1 | (backward ? 1u : 0u);
   }
 
   // A slot still running (a filter changed the cursor from inside a read)
@@ -1012,8 +1069,11 @@ private:
               break;
             }
           }
-          last = row;
-          if (filtered && !AcceptRest(row)) continue;
+          if (filtered) {
+            // Where the filters' reading goes on from.
+            last = row;
+            if (!AcceptRest(row)) continue;
+          }
           rows.push_back(std::move(row));
           if (rows.size() >= limit) {
             stop = true;

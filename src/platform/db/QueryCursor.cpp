@@ -1,8 +1,9 @@
 // The cursor on a query result. Rows are numbered in the order the statement
 // returns them; the cursor keeps a window of rows around its position and
-// reads on from the running statement, so browsing forward never holds more
-// than the window. Moving back past the window runs the statement again and
-// reads up to the wanted row (a query has no key to seek by).
+// reads on from the running statement (which reads a window at a time from
+// a server), so browsing forward never holds more than the window. Moving
+// back past the window runs the statement again and reads up to the wanted
+// row (a query has no key to seek by).
 //
 // A query is live when it is a plain SELECT of columns (or *) from one table
 // with optional WHERE and ORDER BY: then the row id is read with every row
@@ -45,7 +46,7 @@ std::vector<TToken> Tokenize(const std::string& sql) {
       i += 2;
       while (i + 1 < n && !(sql[i] == '*' && sql[i + 1] == '/')) ++i;
       i = std::min(n, i + 2);
-    } else if (c == '\'' ) {
+    } else if (c == '\'') {
       size_t s = i++;
       while (i < n) {
         if (sql[i] == '\'') {
@@ -127,8 +128,8 @@ std::string LiveTableOf(const std::string& sql, size_t& selectEnd) {
     table = sql.substr(t[i].Pos, t[i].Text.size());
   }
   ++i;
-  static const char* const refused[] = {"join", "union", "group", "having", "distinct", "intersect", "except",
-                                        "select", "window", "limit", "offset", "values", "natural", "cross"};
+  static const char* const refused[] = {"join",   "union",  "group", "having", "distinct", "intersect", "except",
+                                        "select", "window", "limit", "offset", "values",   "natural",   "cross"};
   for (; i < t.size(); ++i) {
     if (t[i].K == TToken::Symbol && (t[i].Text == "," || t[i].Text == "(")) {
       // A comma after FROM (before WHERE) joins tables; parentheses may hold a subquery.
@@ -164,8 +165,11 @@ public:
     }
     fSql = text;
     fStmt = db.Connection().Prepare(fSql);
-    if (uniDirectional) fStmt->SetFetchBatch(kQueryWindow);
-    if (fStmt->ColumnCount() == 0) throw EDBEngineError(DBIERR_QRYEXEC, std::string(dbmsg::NoResultSet) + "\nSQL: " + sql);
+    // Read a window at a time (where the driver can), so that a large result
+    // is never held whole, browsing back and forth alike.
+    fStmt->SetFetchBatch(static_cast<int>(kQueryWindow));
+    if (fStmt->ColumnCount() == 0)
+      throw EDBEngineError(DBIERR_QRYEXEC, std::string(dbmsg::NoResultSet) + "\nSQL: " + sql);
     BindParams(*fStmt);
     int first = fLive ? 1 : 0;
     bool hasRow = fStmt->Step();
@@ -187,9 +191,7 @@ public:
           case dvInteger: col.Type = ftInteger; break;
           case dvFloat: col.Type = ftFloat; break;
           case dvBlob: col.Type = ftBlob; break;
-          default:
-            col.Type = ftString;
-            col.Size = 255;
+          default: col.Type = ftString; col.Size = 255;
         }
       }
       if (fLive) {
@@ -343,7 +345,8 @@ public:
     for (const TDbValue& v : checks) stmt->Bind(++n, v);
     RunChange(*stmt);
     if (stmt->RowsAffected() == 0) {
-      auto probe = conn.Prepare("SELECT 1 FROM " + d.QuoteIdent(fLiveTable.Name) + " WHERE " + d.RowIdColumn() + " = ?");
+      auto probe =
+          conn.Prepare("SELECT 1 FROM " + d.QuoteIdent(fLiveTable.Name) + " WHERE " + d.RowIdColumn() + " = ?");
       probe->Bind(1, TDbValue::Integer(row.RowId));
       if (probe->Step())
         throw EDBEngineError(DBIERR_RECCHANGED, "Record changed by another user (table " + fLiveTable.Name + ")");
@@ -492,7 +495,7 @@ private:
   std::vector<int> fTableColumn;   // per result field: column of the live table
   std::vector<int> fResultColumn;  // per result field: statement column
   std::unique_ptr<TDbStatement> fStmt;
-  int64_t fStmtPos = 0;  // accepted rows read from the running statement
+  int64_t fStmtPos = 0;   // accepted rows read from the running statement
   bool fPending = false;  // a row stepped to but not yet taken (the first one)
   bool fDone = false;
   int64_t fCount = -1;

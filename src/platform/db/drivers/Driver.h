@@ -129,6 +129,11 @@ public:
   // The default is LIKE with the wildcards of the prefix escaped.
   virtual std::string PrefixMatch(const std::string& expr, const std::string& prefix, bool noCase,
                                   std::vector<TDbValue>& binds) const;
+  // Whether the server compares row values "(a, b) > (?, ?)" left to right
+  // (the first unequal pair decides; a NULL there makes the test unknown) and
+  // answers such a test from an index on (a, b), so that a keyset read after
+  // a key may be one comparison instead of one range per column.
+  virtual bool RowComparisons() const { return false; }
   // True when `lhs` equals `rhs`, two NULLs counting as equal.
   virtual std::string NotDistinct(const std::string& lhs, const std::string& rhs) const {
     return lhs + " IS NOT DISTINCT FROM " + rhs;

@@ -16,6 +16,14 @@
 // while a transaction was open: the server has rolled it back, so Commit
 // fails and Rollback ends it before anything runs again.
 //
+// Round trips: what needs no answer of its own rides with the next read in
+// one round trip (the client library's pipeline mode): the shared table
+// lock an open asks for, and the close of a finished server cursor (in a
+// group of its own, so that its fate touches nothing after it). Query
+// results read in batches come from a cursor declared WITH HOLD, whose first
+// batch is fetched in the DECLARE's round trip. Writes take waiting locks
+// first, so a refused lock never lets a write through.
+//
 // This file holds the connection and the driver's registration; the
 // statements are in PostgreSQLDriverStatement.cpp, names, values and types in
 // PostgreSQLDriverValues.cpp, and PostgreSQLDriverPrivate.h declares what
@@ -338,27 +346,172 @@ void TPgConnection::DeleteIndex(const TTableDesc& table, const std::string& inde
 }
 
 bool TPgConnection::LockTable(const std::string& name, bool exclusive) {
-  auto& held = fLocks[FoldName(name)];
+  std::string key = FoldName(name);
+  auto at = fLocks.find(key);
+  if (at == fLocks.end()) {
+    at = fLocks.emplace(key, TLocks()).first;
+    at->second.Name = name;
+  }
+  TLocks& held = at->second;
   if (exclusive ? (held.Shared + held.Exclusive > 0) : held.Exclusive > 0) return false;
-  if (!TryServerLock(name, exclusive)) return false;
-  (exclusive ? held.Exclusive : held.Shared)++;
+  if (exclusive) {
+    if (!TryServerLock(name, true)) {
+      fLocks.erase(at);
+      return false;
+    }
+    held.Exclusive++;
+    held.Held = true;
+    return true;
+  }
+  // The first shared open asks the server (with the next statement); the
+  // others share its lock. After a refusal the next open asks again.
+  if (!held.Held && !held.Pending) {
+    held.Pending = true;
+    ++fPendingLocks;
+  }
+  held.Shared++;
   return true;
 }
 
 void TPgConnection::UnlockTable(const std::string& name) {
   auto it = fLocks.find(FoldName(name));
   if (it == fLocks.end()) return;
-  bool exclusive = it->second.Exclusive > 0;
-  (exclusive ? it->second.Exclusive : it->second.Shared)--;
-  if (it->second.Exclusive + it->second.Shared == 0) fLocks.erase(it);
-  if (!Usable()) return;
+  TLocks& l = it->second;
+  bool exclusive = l.Exclusive > 0;
+  (exclusive ? l.Exclusive : l.Shared)--;
+  if (l.Exclusive + l.Shared > 0) return;
+  bool held = l.Held;
+  if (l.Pending) --fPendingLocks;
+  fLocks.erase(it);
+  // A lock never asked for (or refused) has nothing to release.
+  if (!held || !Usable()) return;
   // Answered before the close returns, so that another session's open
   // right after it finds the table free.
   std::string key = std::to_string(LockKey(name));
   const char* values[] = {key.c_str()};
-  PQclear(PQexecParams(
-      fConn, exclusive ? "SELECT pg_advisory_unlock($1::bigint)" : "SELECT pg_advisory_unlock_shared($1::bigint)", 1,
-      nullptr, values, nullptr, nullptr, 0));
+  PQclear(PQexecPrepared(fConn, exclusive ? "kiv$unlockx" : "kiv$unlock", 1, values, nullptr, nullptr, 0));
+}
+
+void TPgConnection::RaiseBusy(const std::string& name, bool exclusive) {
+  throw EDBEngineError(DBIERR_FILEBUSY, std::string("Table is busy: ") + name +
+                                            (exclusive ? " is open elsewhere and cannot be opened exclusively"
+                                                       : " is open exclusively elsewhere"));
+}
+
+void TPgConnection::TakePendingLocks() {
+  for (auto& [key, l] : fLocks) {
+    if (!l.Pending) continue;
+    bool got = TryServerLock(l.Name, false);
+    l.Pending = false;
+    --fPendingLocks;
+    l.Held = got;
+    if (!got) RaiseBusy(l.Name, false);
+  }
+}
+
+std::vector<PGresult*> TPgConnection::Pipeline(const std::vector<TPipelined>& queries, const std::string& sql) {
+  EnsureConnected(sql);
+  std::vector<PGresult*> results;
+  auto freeAll = [&] {
+    for (PGresult* r : results) PQclear(r);
+    results.clear();
+  };
+#ifdef LIBPQ_HAS_PIPELINING
+  bool pipelined = PQenterPipelineMode(fConn) == 1;
+#else
+  bool pipelined = false;
+#endif
+  if (!pipelined) {
+    // A client library without pipelines: the same, one at a time.
+    TakePendingLocks();
+    for (const std::string& c : fPendingClose) PQclear(PQexec(fConn, ("CLOSE " + c).c_str()));
+    fPendingClose.clear();
+    for (auto& q : queries)
+      results.push_back(q.Prepared
+                            ? PQexecPrepared(fConn, q.Prepared, q.Count, q.Values, q.Lengths, q.Formats, 0)
+                            : PQexecParams(fConn, q.Sql.c_str(), q.Count, q.Types, q.Values, q.Lengths, q.Formats, 0));
+    return results;
+  }
+#ifdef LIBPQ_HAS_PIPELINING
+  std::vector<std::string> closes;
+  closes.swap(fPendingClose);
+  std::vector<TLocks*> locks;
+  std::vector<std::string> keys;
+  for (auto& [k, l] : fLocks)
+    if (l.Pending) {
+      locks.push_back(&l);
+      keys.push_back(std::to_string(LockKey(l.Name)));
+    }
+  // Closes go first, with a sync of their own: whatever becomes of them
+  // touches nothing after.
+  bool sent = true;
+  for (const std::string& c : closes)
+    sent = sent && PQsendQueryParams(fConn, ("CLOSE " + c).c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+  if (!closes.empty()) sent = sent && PQpipelineSync(fConn) == 1;
+  for (const std::string& key : keys) {
+    const char* values[] = {key.c_str()};
+    sent = sent && PQsendQueryPrepared(fConn, "kiv$lock", 1, values, nullptr, nullptr, 0) == 1;
+  }
+  for (auto& q : queries)
+    sent = sent && (q.Prepared ? PQsendQueryPrepared(fConn, q.Prepared, q.Count, q.Values, q.Lengths, q.Formats, 0)
+                               : PQsendQueryParams(fConn, q.Sql.c_str(), q.Count, q.Types, q.Values, q.Lengths,
+                                                   q.Formats, 0)) == 1;
+  sent = sent && PQpipelineSync(fConn) == 1;
+  // Each statement's result is followed by a null; each sync has its own.
+  bool lost = !sent;
+  auto next = [&]() -> PGresult* {
+    if (lost) return nullptr;
+    PGresult* r = PQgetResult(fConn);
+    if (r == nullptr) {
+      lost = true;
+      return nullptr;
+    }
+    if (PQresultStatus(r) != PGRES_PIPELINE_SYNC)
+      while (PGresult* extra = PQgetResult(fConn)) PQclear(extra);
+    return r;
+  };
+  for (size_t i = 0; i < closes.size(); ++i) PQclear(next());
+  if (!closes.empty()) PQclear(next());
+  std::vector<PGresult*> lockResults;
+  for (size_t i = 0; i < locks.size(); ++i) lockResults.push_back(next());
+  for (size_t i = 0; i < queries.size(); ++i) results.push_back(next());
+  PGresult* sync = next();
+  lost = lost || sync == nullptr || PQresultStatus(sync) != PGRES_PIPELINE_SYNC;
+  PQclear(sync);
+  if (PQexitPipelineMode(fConn) != 1) lost = true;
+  // The locks' answers: held, refused, or not asked after all (asked again later).
+  const TLocks* refused = nullptr;
+  PGresult* lockError = nullptr;
+  for (size_t i = 0; i < locks.size(); ++i) {
+    PGresult* r = lockResults[i];
+    if (r && PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1) {
+      locks[i]->Pending = false;
+      --fPendingLocks;
+      locks[i]->Held = PQgetvalue(r, 0, 0)[0] == 't';
+      if (!locks[i]->Held && refused == nullptr) refused = locks[i];
+      PQclear(r);
+    } else if (lockError == nullptr && r != nullptr) {
+      lockError = r;
+    } else {
+      PQclear(r);
+    }
+  }
+  if (lost) {
+    freeAll();
+    PQclear(lockError);
+    fBroken = true;
+    Fail(nullptr, sql);
+  }
+  if (lockError) {
+    freeAll();
+    Fail(lockError, sql);
+  }
+  if (refused) {
+    freeAll();
+    RaiseBusy(refused->Name, false);
+  }
+#endif
+  return results;
 }
 
 void TPgConnection::EnsureConnected(const std::string& sql) {
@@ -373,11 +526,13 @@ void TPgConnection::EnsureConnected(const std::string& sql) {
   ++fGeneration;
   fTables.clear();
   fPendingDeallocate.clear();
+  fPendingClose.clear();  // the session's cursors went with it
+#ifdef LIBPQ_HAS_PIPELINING
+  if (PQpipelineStatus(fConn) != PQ_PIPELINE_OFF) PQexitPipelineMode(fConn);
+#endif
   SetUpSession();
-  for (auto& [name, held] : fLocks) {
-    for (int i = 0; i < held.Exclusive; ++i) TryServerLock(name, true);
-    for (int i = 0; i < held.Shared; ++i) TryServerLock(name, false);
-  }
+  for (auto& [name, held] : fLocks)
+    if (held.Held) held.Held = TryServerLock(held.Name, held.Exclusive > 0);
 }
 
 [[noreturn]] void TPgConnection::Fail(PGresult* r, const std::string& sql) {
@@ -391,7 +546,7 @@ void TPgConnection::EnsureConnected(const std::string& sql) {
   if (message.empty()) message = PQerrorMessage(fConn);
   // The server ending the session (shutdown, restart, administrator) is a
   // lost connection too, though the client may not have noticed yet.
-  if (PQstatus(fConn) != CONNECTION_OK || state.rfind("57P0", 0) == 0) {
+  if (fBroken || PQstatus(fConn) != CONNECTION_OK || state.rfind("57P0", 0) == 0) {
     fBroken = true;
     if (fInTransaction) {
       fInTransaction = false;
@@ -455,9 +610,7 @@ bool TPgConnection::TryServerLock(const std::string& name, bool exclusive) {
   EnsureConnected("");
   std::string key = std::to_string(LockKey(name));
   const char* values[] = {key.c_str()};
-  PGresult* r = PQexecParams(
-      fConn, exclusive ? "SELECT pg_try_advisory_lock($1::bigint)" : "SELECT pg_try_advisory_lock_shared($1::bigint)",
-      1, nullptr, values, nullptr, nullptr, 0);
+  PGresult* r = PQexecPrepared(fConn, exclusive ? "kiv$lockx" : "kiv$lock", 1, values, nullptr, nullptr, 0);
   if (PQresultStatus(r) != PGRES_TUPLES_OK) Fail(r, "SELECT pg_try_advisory_lock");
   bool got = PQgetvalue(r, 0, 0)[0] == 't';
   PQclear(r);
@@ -465,7 +618,14 @@ bool TPgConnection::TryServerLock(const std::string& name, bool exclusive) {
 }
 
 void TPgConnection::SetUpSession() {
-  Command("SET DateStyle = ISO; SET client_min_messages = warning");
+  // The table locks' statements are prepared once per session: an open
+  // then costs the server no parsing or planning of its own.
+  Command(
+      "SET DateStyle = ISO; SET client_min_messages = warning; "
+      "PREPARE kiv$lock(bigint) AS SELECT pg_try_advisory_lock_shared($1); "
+      "PREPARE kiv$lockx(bigint) AS SELECT pg_try_advisory_lock($1); "
+      "PREPARE kiv$unlock(bigint) AS SELECT pg_advisory_unlock_shared($1); "
+      "PREPARE kiv$unlockx(bigint) AS SELECT pg_advisory_unlock($1)");
   if (!fSchemaParam.empty()) Command("SET search_path TO " + Quote(fSchemaParam));
   PGresult* r = Run("SELECT current_schema()", true);
   if (PQgetisnull(r, 0, 0)) {

@@ -73,6 +73,7 @@ public:
   std::string QuoteIdent(const std::string& name) const override { return Quote(name); }
   std::string RowIdColumn() const override { return "\"$rowid\""; }
   std::string NoCase(const std::string& expr) const override { return "lower(" + expr + ")"; }
+  bool RowComparisons() const override { return true; }
   std::string OrderTerm(const std::string& expr, bool descending) const override {
     // The row id is never NULL: ordered plainly, its primary key and the
     // indexes that end with it serve the order.
@@ -89,6 +90,10 @@ struct TPgTable {
 };
 
 // --- statements -----------------------------------------------------------------
+
+// Whether a server cursor WITH HOLD can run the statement: a SELECT, VALUES
+// or TABLE without FOR UPDATE / FOR SHARE.
+bool HoldableCursorFor(const std::string& sql);
 
 class TPgStatement final : public TDbStatement {
 public:
@@ -122,9 +127,11 @@ public:
     return std::strtoll(s, nullptr, 10);
   }
   int64_t RowsAffected() const override { return fChanges; }
+  // Only a statement a holdable cursor can run (a query without a locking
+  // clause) is read in batches; others are read whole.
   void SetFetchBatch(int rows) override {
     Reset();
-    fBatch = fChangesData ? 0 : rows;
+    fBatch = fChangesData || !HoldableCursorFor(fSQL) ? 0 : rows;
   }
 
 private:
@@ -140,6 +147,8 @@ private:
   void PrepareOnServer();
   void Execute();
   void FetchBatch();
+  // Makes `r` (a FETCH's answer) the rows to step through; raises when it failed.
+  void TakeBatch(PGresult* r);
   void CloseServerCursor();
   void Clear() {
     if (fResult) PQclear(fResult);
@@ -166,6 +175,7 @@ private:
   int fBatch = 0;           // rows a fetch reads through a server cursor; 0: the whole result at once
   std::string fCursorName;  // the open server cursor of a batched run
   uint64_t fCursorGeneration = 0;
+  bool fCursorHeld = false;  // declared outside a transaction: it lasts until closed
 };
 
 // --- names in statements ---------------------------------------------------------
@@ -285,7 +295,15 @@ public:
   void DeleteIndex(const TTableDesc& table, const std::string& indexName) override;
 
   // Exclusive opens: an advisory lock of the server for other sessions, and
-  // the connection's own count for the opens made through it.
+  // the connection's own count for the opens made through it. The server
+  // holds one lock per table for all the opens of the connection. A shared
+  // lock is asked for together with the next statement that reads (the
+  // open's first window), so it costs no round trip of its own; a lock held
+  // elsewhere then fails that statement with DBIERR_FILEBUSY naming the
+  // table. Exclusive locks, statements that write and server cursors take
+  // their locks first.
+  // A release is answered before it returns, so that another session's open
+  // right after it finds the table free.
   bool LockTable(const std::string& name, bool exclusive) override;
   void UnlockTable(const std::string& name) override;
 
@@ -308,6 +326,31 @@ public:
 
   // Runs a statement without parameters; raises on failure.
   PGresult* Run(const std::string& sql, bool rows);
+
+  // One statement of a pipeline: a prepared statement by name, or a text
+  // with its parameters.
+  struct TPipelined {
+    const char* Prepared = nullptr;
+    std::string Sql;
+    int Count = 0;
+    const Oid* Types = nullptr;
+    const char* const* Values = nullptr;
+    const int* Lengths = nullptr;
+    const int* Formats = nullptr;
+  };
+  // Whether shared locks or cursor closes wait for the next statement.
+  bool HasPending() const { return fPendingLocks > 0 || !fPendingClose.empty(); }
+  // Runs `queries` in one round trip, after the closes and the shared
+  // locks that wait; one result per query, for the caller to free. A
+  // statement that fails makes the rest fail unrun. A lock held elsewhere
+  // raises DBIERR_FILEBUSY and frees the results.
+  std::vector<PGresult*> Pipeline(const std::vector<TPipelined>& queries, const std::string& sql);
+  // Asks the server for the shared locks that wait (before a statement that
+  // writes); raises DBIERR_FILEBUSY for a table held elsewhere.
+  void TakePendingLocks();
+  // A finished server cursor declared outside a transaction: closed with
+  // the next pipeline rather than in a round trip of its own.
+  void CloseLater(const std::string& cursor) { fPendingClose.push_back(cursor); }
   void Command(const std::string& sql) { PQclear(Run(sql, false)); }
 
   // A statement that failed inside a transaction is undone alone.
@@ -320,8 +363,11 @@ public:
 
 private:
   struct TLocks {
+    std::string Name;  // as the first open wrote it, for messages
     int Shared = 0;
     int Exclusive = 0;
+    bool Held = false;     // the server lock is held (in the mode of the counts)
+    bool Pending = false;  // a shared lock waits for the next statement
   };
 
   // Catalogue changes made of several statements happen whole or not at all.
@@ -356,6 +402,7 @@ private:
   int64_t LockKey(const std::string& name) const;
 
   bool TryServerLock(const std::string& name, bool exclusive);
+  [[noreturn]] void RaiseBusy(const std::string& name, bool exclusive);
 
   void SetUpSession();
 
@@ -386,6 +433,8 @@ private:
   std::map<std::string, TPgTable> fTables;  // by folded name
   std::map<std::string, TLocks> fLocks;     // by folded name
   std::vector<std::string> fPendingDeallocate;
+  int fPendingLocks = 0;                   // entries of fLocks with Pending
+  std::vector<std::string> fPendingClose;  // cursors to close with the next pipeline
 };
 
 }  // namespace plat::pgsql

@@ -90,6 +90,20 @@ bool ChangesData(const std::string& sql) {
   return word != "select" && word != "values" && word != "show" && word != "table";
 }
 
+bool HoldableCursorFor(const std::string& sql) {
+  std::vector<TSqlToken> tokens = SqlTokens(sql);
+  if (tokens.empty() || tokens[0].Kind != TSqlToken::Word) return false;
+  std::string first = FoldName(tokens[0].Text);
+  if (first != "select" && first != "values" && first != "table") return false;
+  for (size_t k = 0; k + 1 < tokens.size(); ++k) {
+    if (tokens[k].Kind != TSqlToken::Word || tokens[k + 1].Kind != TSqlToken::Word) continue;
+    if (FoldName(tokens[k].Text) != "for") continue;
+    std::string next = FoldName(tokens[k + 1].Text);
+    if (next == "update" || next == "share" || next == "no" || next == "key") return false;
+  }
+  return true;
+}
+
 bool ChangesCatalog(const std::string& sql) {
   size_t i = 0;
   while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
@@ -345,7 +359,9 @@ bool TPgStatement::Step() {
 }
 
 // Runs the statement with its parameters: at once, or as a server cursor
-// whose first batch is read.
+// whose first batch is read in the same round trip. A read carries the
+// shared locks of opens that wait for it; a write or a cursor takes them
+// first.
 void TPgStatement::Execute() {
   PGconn* pg = fConn.Handle();
   std::vector<const char*> values(fValues.size());
@@ -355,23 +371,46 @@ void TPgStatement::Execute() {
     lengths[i] = fValues[i] ? static_cast<int>(fValues[i]->size()) : 0;
   }
   int n = static_cast<int>(values.size());
+  // A refused lock must not leave a write done or a cursor declared.
+  if (fChangesData || fBatch > 0) fConn.TakePendingLocks();
   bool savepoint = fChangesData && fConn.InOpenTransaction() && PQtransactionStatus(pg) == PQTRANS_INTRANS;
   if (savepoint) fConn.Savepoint();
+  PGresult* fetched = nullptr;
   if (fBatch > 0) {
     // Held past the end of the statement's own transaction: the server keeps
     // the rows, the client reads them a batch at a time.
     std::string cursor = fName + "c";
-    fResult = PQexecParams(pg, ("DECLARE " + cursor + " NO SCROLL CURSOR WITH HOLD FOR " + fText).c_str(), n,
-                           fParamTypes.data(), values.data(), lengths.data(), fFormats.data(), 0);
+    bool held = PQtransactionStatus(pg) == PQTRANS_IDLE;
+    std::vector<TPgConnection::TPipelined> queries(2);
+    queries[0].Sql = "DECLARE " + cursor + " NO SCROLL CURSOR WITH HOLD FOR " + fText;
+    queries[0].Count = n;
+    queries[0].Types = fParamTypes.data();
+    queries[0].Values = values.data();
+    queries[0].Lengths = lengths.data();
+    queries[0].Formats = fFormats.data();
+    queries[1].Sql = "FETCH " + std::to_string(fBatch) + " FROM " + cursor;
+    auto results = fConn.Pipeline(queries, fSQL);
+    fResult = results[0];
+    fetched = results[1];
     if (PQresultStatus(fResult) == PGRES_COMMAND_OK) {
       fCursorName = cursor;
       fCursorGeneration = fConn.Generation();
+      fCursorHeld = held;
     }
+  } else if (!fChangesData && fConn.HasPending()) {
+    TPgConnection::TPipelined q;
+    q.Prepared = fName.c_str();
+    q.Count = n;
+    q.Values = values.data();
+    q.Lengths = lengths.data();
+    q.Formats = fFormats.data();
+    fResult = fConn.Pipeline({q}, fSQL)[0];
   } else {
     fResult = PQexecPrepared(pg, fName.c_str(), n, values.data(), lengths.data(), fFormats.data(), 0);
   }
   auto status = PQresultStatus(fResult);
   if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+    PQclear(fetched);
     PGresult* r = fResult;
     fResult = nullptr;
     fState = stDone;
@@ -389,27 +428,47 @@ void TPgStatement::Execute() {
   fChanges = changed && *changed ? std::strtoll(changed, nullptr, 10) : 0;
   fRows = PQntuples(fResult);
   fRow = -1;
-  if (!fCursorName.empty()) FetchBatch();
+  if (!fCursorName.empty()) TakeBatch(fetched);
 }
 
 void TPgStatement::CloseServerCursor() {
   if (fCursorName.empty()) return;
-  if (fConn.Usable() && fCursorGeneration == fConn.Generation())
-    PQclear(PQexec(fConn.Handle(), ("CLOSE " + fCursorName).c_str()));
+  if (fConn.Usable() && fCursorGeneration == fConn.Generation()) {
+    // A cursor declared outside a transaction lasts until closed, so its
+    // close may wait for the next statement. One declared inside went with
+    // the transaction if that rolled back: closing it must not spoil the
+    // transaction open now.
+    if (fCursorHeld) {
+      fConn.CloseLater(fCursorName);
+    } else if (PQtransactionStatus(fConn.Handle()) == PQTRANS_INTRANS) {
+      fConn.Savepoint();
+      PGresult* r = PQexec(fConn.Handle(), ("CLOSE " + fCursorName).c_str());
+      bool closed = PQresultStatus(r) == PGRES_COMMAND_OK;
+      PQclear(r);
+      if (closed)
+        fConn.ReleaseSavepoint();
+      else
+        fConn.UndoToSavepoint();
+    } else {
+      PQclear(PQexec(fConn.Handle(), ("CLOSE " + fCursorName).c_str()));
+    }
+  }
   fCursorName.clear();
 }
 
 void TPgStatement::FetchBatch() {
-  Clear();
   std::string sql = "FETCH " + std::to_string(fBatch) + " FROM " + fCursorName;
-  fResult = PQexec(fConn.Handle(), sql.c_str());
-  if (PQresultStatus(fResult) != PGRES_TUPLES_OK) {
-    PGresult* r = fResult;
-    fResult = nullptr;
+  TakeBatch(PQexec(fConn.Handle(), sql.c_str()));
+}
+
+void TPgStatement::TakeBatch(PGresult* r) {
+  Clear();
+  if (PQresultStatus(r) != PGRES_TUPLES_OK) {
     fCursorName.clear();
     fState = stDone;
     fConn.Fail(r, fSQL);
   }
+  fResult = r;
   fRows = PQntuples(fResult);
   fRow = -1;
 }
