@@ -24,6 +24,10 @@ using namespace kivdemo;
 
 class BusinessData : public BusinessTest {};
 
+// The generator is shown on the local store: the server holds one store per
+// test, so two first runs side by side need two folders.
+class BusinessLocalData : public BusinessTest {};
+
 TEST_P(BusinessData, FirstRunMakesRelatedRowsWithTheirIndexes) {
   auto data = Data();
   EXPECT_EQ(data->Check().State, bdsMissing);
@@ -75,8 +79,7 @@ TEST_P(BusinessData, FirstRunMakesRelatedRowsWithTheirIndexes) {
   }
 }
 
-TEST_P(BusinessData, EveryFirstRunMakesTheSameRows) {
-  if (IsServer()) GTEST_SKIP() << "one store per test on the server; the local store shows the generator";
+TEST_P(BusinessLocalData, EveryFirstRunMakesTheSameRows) {
   Data("first")->Create();
   std::vector<std::vector<std::string>> first;
   for (const char* name : {CustomerTableName, OrdersTableName, ItemsTableName}) first.push_back(Rows(name));
@@ -168,6 +171,7 @@ TEST(BusinessFolder, BesideTheProgramWhenWritableElseUnderTheUsersDataFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, BusinessData, testing::ValuesIn(Drivers()));
+INSTANTIATE_TEST_SUITE_P(Local, BusinessLocalData, testing::Values(std::string("STANDARD")));
 
 }  // namespace
 }  // namespace bizdemo
