@@ -16,10 +16,6 @@ namespace kiv {
 using namespace plat;
 
 KIV_BEGIN_CLASS(TkivnfDataSourceEditGrid)
-  using C = TkivnfDataSourceEditGrid;
-  b.Method("btnHelpClick", &C::btnHelpClick);
-  b.Method("pnlButtonsResize", &C::pnlButtonsResize);
-  b.Method("FormClose", &C::FormClose);
 KIV_END_CLASS
 
 TkivnfDataSourceEditGrid::TkivnfDataSourceEditGrid(TComponent* owner, TCustomNavPanel* navPanel,
@@ -27,35 +23,16 @@ TkivnfDataSourceEditGrid::TkivnfDataSourceEditGrid(TComponent* owner, TCustomNav
                                                    bool readOnly, bool modalAutoPost, int32_t helpContext,
                                                    const TnpAfterFormCreateEvent& afterFormCreate,
                                                    TnpAutoFormCaptionStyle captionStyle)
-    : TnpAutoForm(owner, navPanel, dataSource, popupFormStyle, readOnly, modalAutoPost, helpContext, afterFormCreate,
-                  StaticClass(), captionStyle) {
-  BindComponent(pnlButtons, "pnlButtons");
-  BindComponent(btnHelp, "btnHelp");
-  BindComponent(btnClose, "btnClose");
-  BindComponent(btnOK, "btnOK");
-  BindComponent(btnCancel, "btnCancel");
+    : TkivnfDataSourceView(owner, navPanel, dataSource, popupFormStyle, readOnly, modalAutoPost, helpContext,
+                           afterFormCreate, StaticClass(), captionStyle) {
   BindComponent(DBGrid1, "DBGrid1");
   DBGrid1->SetDataSource(dataSource);
   DBGrid1->SetReadOnly(ReadOnly());
-  npview::ShowButtons(*this, pnlButtons, btnHelp, btnClose, btnOK, btnCancel);
   if (afterFormCreate) afterFormCreate(this);
 }
 
 TModalResult TkivnfDataSourceEditGrid::ExecModal(const TnpAfterShowModalEvent&) {
   throw Exception("Function not Supported");
-}
-
-void TkivnfDataSourceEditGrid::btnHelpClick(TObject*) {
-  if (Application != nullptr) Application->HelpContext(HelpContext());
-}
-
-void TkivnfDataSourceEditGrid::pnlButtonsResize(TObject*) {
-  npview::PlaceButtons(pnlButtons, btnHelp, btnClose, btnCancel, btnOK);
-}
-
-void TkivnfDataSourceEditGrid::FormClose(TObject*, TCloseAction& action) {
-  if (FormStyle() != fsMDIChild) SetActiveControl(nullptr);
-  action = caFree;
 }
 
 // Registered with its builder, so that FormName can name the view too.

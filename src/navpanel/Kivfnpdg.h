@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "navpanel/Kivfnpds.h"
 #include "navpanel/Kivnp.h"
 
 namespace plat {
@@ -16,8 +17,8 @@ class TDBGrid;
 namespace kiv {
 
 // Shown modelessly only: ExecModal raises "Function not Supported".
-class TkivnfDataSourceEditGrid : public TnpAutoForm {
-  KIV_CLASS(TkivnfDataSourceEditGrid, TnpAutoForm)
+class TkivnfDataSourceEditGrid : public TkivnfDataSourceView {
+  KIV_CLASS(TkivnfDataSourceEditGrid, TkivnfDataSourceView)
 public:
   TkivnfDataSourceEditGrid(plat::TComponent* owner, TCustomNavPanel* navPanel, plat::TDataSource* dataSource,
                            TkivPopupFormStyle popupFormStyle, bool readOnly, bool modalAutoPost, int32_t helpContext,
@@ -26,16 +27,7 @@ public:
 
   plat::TModalResult ExecModal(const TnpAfterShowModalEvent& afterShowModal) override;
 
-  plat::TPanel* pnlButtons = nullptr;
-  plat::TBitBtn* btnHelp = nullptr;
-  plat::TBitBtn* btnClose = nullptr;
-  plat::TBitBtn* btnOK = nullptr;
-  plat::TBitBtn* btnCancel = nullptr;
   plat::TDBGrid* DBGrid1 = nullptr;
-
-  void btnHelpClick(plat::TObject* sender);
-  void pnlButtonsResize(plat::TObject* sender);
-  void FormClose(plat::TObject* sender, plat::TCloseAction& action);
 };
 
 void KivfnpdgStartUp();

@@ -14,10 +14,6 @@ namespace kiv {
 using namespace plat;
 
 KIV_BEGIN_CLASS(TkivnfDataSourceEditRec)
-  using C = TkivnfDataSourceEditRec;
-  b.Method("btnHelpClick", &C::btnHelpClick);
-  b.Method("pnlButtonsResize", &C::pnlButtonsResize);
-  b.Method("FormClose", &C::FormClose);
 KIV_END_CLASS
 
 namespace npview {
@@ -51,40 +47,55 @@ void PlaceButtons(TPanel* buttons, TBitBtn* help, TBitBtn* close, TBitBtn* cance
 
 }  // namespace npview
 
-TkivnfDataSourceEditRec::TkivnfDataSourceEditRec(TComponent* owner, TCustomNavPanel* navPanel, TDataSource* dataSource,
-                                                 TkivPopupFormStyle popupFormStyle, bool readOnly, bool modalAutoPost,
-                                                 int32_t helpContext, const TnpAfterFormCreateEvent& afterFormCreate,
-                                                 TnpAutoFormCaptionStyle captionStyle)
+KIV_BEGIN_CLASS(TkivnfDataSourceView)
+  using C = TkivnfDataSourceView;
+  b.Method("btnHelpClick", &C::btnHelpClick);
+  b.Method("pnlButtonsResize", &C::pnlButtonsResize);
+  b.Method("FormClose", &C::FormClose);
+KIV_END_CLASS
+
+TkivnfDataSourceView::TkivnfDataSourceView(TComponent* owner, TCustomNavPanel* navPanel, TDataSource* dataSource,
+                                           TkivPopupFormStyle popupFormStyle, bool readOnly, bool modalAutoPost,
+                                           int32_t helpContext, const TnpAfterFormCreateEvent& afterFormCreate,
+                                           const TClassInfo& formClass, TnpAutoFormCaptionStyle captionStyle)
     : TnpAutoForm(owner, navPanel, dataSource, popupFormStyle, readOnly, modalAutoPost, helpContext, afterFormCreate,
-                  StaticClass(), captionStyle) {
+                  formClass, captionStyle) {
   BindComponent(pnlButtons, "pnlButtons");
   BindComponent(btnHelp, "btnHelp");
   BindComponent(btnClose, "btnClose");
   BindComponent(btnOK, "btnOK");
   BindComponent(btnCancel, "btnCancel");
+  npview::ShowButtons(*this, pnlButtons, btnHelp, btnClose, btnOK, btnCancel);
+}
+
+void TkivnfDataSourceView::btnHelpClick(TObject*) {
+  if (Application != nullptr) Application->HelpContext(HelpContext());
+}
+
+void TkivnfDataSourceView::pnlButtonsResize(TObject*) {
+  npview::PlaceButtons(pnlButtons, btnHelp, btnClose, btnCancel, btnOK);
+}
+
+void TkivnfDataSourceView::FormClose(TObject*, TCloseAction& action) {
+  if (FormStyle() != fsMDIChild) SetActiveControl(nullptr);
+  action = caFree;
+}
+
+TkivnfDataSourceEditRec::TkivnfDataSourceEditRec(TComponent* owner, TCustomNavPanel* navPanel, TDataSource* dataSource,
+                                                 TkivPopupFormStyle popupFormStyle, bool readOnly, bool modalAutoPost,
+                                                 int32_t helpContext, const TnpAfterFormCreateEvent& afterFormCreate,
+                                                 TnpAutoFormCaptionStyle captionStyle)
+    : TkivnfDataSourceView(owner, navPanel, dataSource, popupFormStyle, readOnly, modalAutoPost, helpContext,
+                           afterFormCreate, StaticClass(), captionStyle) {
   BindComponent(DBEditWin1, "DBEditWin1");
   DBEditWin1->SetAlign(alClient);
   DBEditWin1->SetBorderStyle(bsNone);
   DBEditWin1->SetDataSource(dataSource);
   DBEditWin1->SetEditColor(clWindow);
   DBEditWin1->SetReadOnly(ReadOnly());
-  npview::ShowButtons(*this, pnlButtons, btnHelp, btnClose, btnOK, btnCancel);
   // Field editors opened from the window follow the view's style.
   DBEditWin1->SetPopupFormStyle(PopupFormStyle());
   if (afterFormCreate) afterFormCreate(this);
-}
-
-void TkivnfDataSourceEditRec::btnHelpClick(TObject*) {
-  if (Application != nullptr) Application->HelpContext(HelpContext());
-}
-
-void TkivnfDataSourceEditRec::pnlButtonsResize(TObject*) {
-  npview::PlaceButtons(pnlButtons, btnHelp, btnClose, btnCancel, btnOK);
-}
-
-void TkivnfDataSourceEditRec::FormClose(TObject*, TCloseAction& action) {
-  if (FormStyle() != fsMDIChild) SetActiveControl(nullptr);
-  action = caFree;
 }
 
 // Registered with its builder, so that FormName can name the view too.

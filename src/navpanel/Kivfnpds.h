@@ -32,26 +32,40 @@ namespace kiv {
 
 class TDBEditWin;
 
+// The library's view forms share their button row: the base binds it from
+// the form resource, shows the buttons of the view's style and answers the
+// row's handlers; each view binds its own data area.
+class TkivnfDataSourceView : public TnpAutoForm {
+  KIV_CLASS(TkivnfDataSourceView, TnpAutoForm)
+public:
+  plat::TPanel* pnlButtons = nullptr;
+  plat::TBitBtn* btnHelp = nullptr;
+  plat::TBitBtn* btnClose = nullptr;
+  plat::TBitBtn* btnOK = nullptr;
+  plat::TBitBtn* btnCancel = nullptr;
+
+  void btnHelpClick(plat::TObject* sender);
+  void pnlButtonsResize(plat::TObject* sender);
+  void FormClose(plat::TObject* sender, plat::TCloseAction& action);
+
+protected:
+  TkivnfDataSourceView(plat::TComponent* owner, TCustomNavPanel* navPanel, plat::TDataSource* dataSource,
+                       TkivPopupFormStyle popupFormStyle, bool readOnly, bool modalAutoPost, int32_t helpContext,
+                       const TnpAfterFormCreateEvent& afterFormCreate, const plat::TClassInfo& formClass,
+                       TnpAutoFormCaptionStyle captionStyle);
+};
+
 // The buttons of a view form's bottom row and its data area's editing style
 // follow the form's PopupFormStyle and ReadOnly.
-class TkivnfDataSourceEditRec : public TnpAutoForm {
-  KIV_CLASS(TkivnfDataSourceEditRec, TnpAutoForm)
+class TkivnfDataSourceEditRec : public TkivnfDataSourceView {
+  KIV_CLASS(TkivnfDataSourceEditRec, TkivnfDataSourceView)
 public:
   TkivnfDataSourceEditRec(plat::TComponent* owner, TCustomNavPanel* navPanel, plat::TDataSource* dataSource,
                           TkivPopupFormStyle popupFormStyle, bool readOnly, bool modalAutoPost, int32_t helpContext,
                           const TnpAfterFormCreateEvent& afterFormCreate,
                           TnpAutoFormCaptionStyle captionStyle = afcDataSetState);
 
-  plat::TPanel* pnlButtons = nullptr;
-  plat::TBitBtn* btnHelp = nullptr;
-  plat::TBitBtn* btnClose = nullptr;
-  plat::TBitBtn* btnOK = nullptr;
-  plat::TBitBtn* btnCancel = nullptr;
   TDBEditWin* DBEditWin1 = nullptr;
-
-  void btnHelpClick(plat::TObject* sender);
-  void pnlButtonsResize(plat::TObject* sender);
-  void FormClose(plat::TObject* sender, plat::TCloseAction& action);
 };
 
 // The view forms' common steps, for the views of this folder.

@@ -16,10 +16,6 @@ namespace kiv {
 using namespace plat;
 
 KIV_BEGIN_CLASS(TkivnfDataSourceEditHGrid)
-  using C = TkivnfDataSourceEditHGrid;
-  b.Method("btnHelpClick", &C::btnHelpClick);
-  b.Method("pnlButtonsResize", &C::pnlButtonsResize);
-  b.Method("FormClose", &C::FormClose);
 KIV_END_CLASS
 
 TkivnfDataSourceEditHGrid::TkivnfDataSourceEditHGrid(TComponent* owner, TCustomNavPanel* navPanel,
@@ -27,35 +23,16 @@ TkivnfDataSourceEditHGrid::TkivnfDataSourceEditHGrid(TComponent* owner, TCustomN
                                                      bool readOnly, bool modalAutoPost, int32_t helpContext,
                                                      const TnpAfterFormCreateEvent& afterFormCreate,
                                                      TnpAutoFormCaptionStyle captionStyle)
-    : TnpAutoForm(owner, navPanel, dataSource, popupFormStyle, readOnly, modalAutoPost, helpContext, afterFormCreate,
-                  StaticClass(), captionStyle) {
-  BindComponent(pnlButtons, "pnlButtons");
-  BindComponent(btnHelp, "btnHelp");
-  BindComponent(btnClose, "btnClose");
-  BindComponent(btnOK, "btnOK");
-  BindComponent(btnCancel, "btnCancel");
+    : TkivnfDataSourceView(owner, navPanel, dataSource, popupFormStyle, readOnly, modalAutoPost, helpContext,
+                           afterFormCreate, StaticClass(), captionStyle) {
   BindComponent(HDBGrid1, "HDBGrid1");
   HDBGrid1->SetDataSource(dataSource);
   HDBGrid1->SetReadOnly(ReadOnly());
-  npview::ShowButtons(*this, pnlButtons, btnHelp, btnClose, btnOK, btnCancel);
   if (afterFormCreate) afterFormCreate(this);
 }
 
 TModalResult TkivnfDataSourceEditHGrid::ExecModal(const TnpAfterShowModalEvent&) {
   throw Exception("Function not Supported");
-}
-
-void TkivnfDataSourceEditHGrid::btnHelpClick(TObject*) {
-  if (Application != nullptr) Application->HelpContext(HelpContext());
-}
-
-void TkivnfDataSourceEditHGrid::pnlButtonsResize(TObject*) {
-  npview::PlaceButtons(pnlButtons, btnHelp, btnClose, btnCancel, btnOK);
-}
-
-void TkivnfDataSourceEditHGrid::FormClose(TObject*, TCloseAction& action) {
-  if (FormStyle() != fsMDIChild) SetActiveControl(nullptr);
-  action = caFree;
 }
 
 // Registered with its builder, so that FormName can name the view too.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "navpanel/Kivfnpds.h"
 #include "navpanel/Kivnp.h"
 
 namespace plat {
@@ -17,8 +18,8 @@ namespace kiv {
 class THDBGrid;
 
 // Shown modelessly only: ExecModal raises "Function not Supported".
-class TkivnfDataSourceEditHGrid : public TnpAutoForm {
-  KIV_CLASS(TkivnfDataSourceEditHGrid, TnpAutoForm)
+class TkivnfDataSourceEditHGrid : public TkivnfDataSourceView {
+  KIV_CLASS(TkivnfDataSourceEditHGrid, TkivnfDataSourceView)
 public:
   TkivnfDataSourceEditHGrid(plat::TComponent* owner, TCustomNavPanel* navPanel, plat::TDataSource* dataSource,
                             TkivPopupFormStyle popupFormStyle, bool readOnly, bool modalAutoPost, int32_t helpContext,
@@ -27,16 +28,7 @@ public:
 
   plat::TModalResult ExecModal(const TnpAfterShowModalEvent& afterShowModal) override;
 
-  plat::TPanel* pnlButtons = nullptr;
-  plat::TBitBtn* btnHelp = nullptr;
-  plat::TBitBtn* btnClose = nullptr;
-  plat::TBitBtn* btnOK = nullptr;
-  plat::TBitBtn* btnCancel = nullptr;
   THDBGrid* HDBGrid1 = nullptr;
-
-  void btnHelpClick(plat::TObject* sender);
-  void pnlButtonsResize(plat::TObject* sender);
-  void FormClose(plat::TObject* sender, plat::TCloseAction& action);
 };
 
 void KivfnphgStartUp();

@@ -18,9 +18,6 @@ using namespace plat;
 
 KIV_BEGIN_CLASS(TkivnfDataSourceEditSplit)
   using C = TkivnfDataSourceEditSplit;
-  b.Method("btnHelpClick", &C::btnHelpClick);
-  b.Method("pnlButtonsResize", &C::pnlButtonsResize);
-  b.Method("FormClose", &C::FormClose);
   b.Method("FormActivate", &C::FormActivate);
 KIV_END_CLASS
 
@@ -29,13 +26,8 @@ TkivnfDataSourceEditSplit::TkivnfDataSourceEditSplit(TComponent* owner, TCustomN
                                                      bool readOnly, bool modalAutoPost, int32_t helpContext,
                                                      const TnpAfterFormCreateEvent& afterFormCreate,
                                                      TnpAutoFormCaptionStyle captionStyle)
-    : TnpAutoForm(owner, navPanel, dataSource, popupFormStyle, readOnly, modalAutoPost, helpContext, afterFormCreate,
-                  StaticClass(), captionStyle) {
-  BindComponent(pnlButtons, "pnlButtons");
-  BindComponent(btnHelp, "btnHelp");
-  BindComponent(btnClose, "btnClose");
-  BindComponent(btnOK, "btnOK");
-  BindComponent(btnCancel, "btnCancel");
+    : TkivnfDataSourceView(owner, navPanel, dataSource, popupFormStyle, readOnly, modalAutoPost, helpContext,
+                           afterFormCreate, StaticClass(), captionStyle) {
   BindComponent(BiSplit1, "BiSplit1");
   BindComponent(DBEditWin1, "DBEditWin1");
   BindComponent(DBGrid1, "DBGrid1");
@@ -47,23 +39,9 @@ TkivnfDataSourceEditSplit::TkivnfDataSourceEditSplit(TComponent* owner, TCustomN
   DBEditWin1->SetReadOnly(ReadOnly());
   DBGrid1->SetDataSource(dataSource);
   DBGrid1->SetReadOnly(ReadOnly());
-  npview::ShowButtons(*this, pnlButtons, btnHelp, btnClose, btnOK, btnCancel);
   // Field editors opened from the window follow the view's style.
   DBEditWin1->SetPopupFormStyle(PopupFormStyle());
   if (afterFormCreate) afterFormCreate(this);
-}
-
-void TkivnfDataSourceEditSplit::btnHelpClick(TObject*) {
-  if (Application != nullptr) Application->HelpContext(HelpContext());
-}
-
-void TkivnfDataSourceEditSplit::pnlButtonsResize(TObject*) {
-  npview::PlaceButtons(pnlButtons, btnHelp, btnClose, btnCancel, btnOK);
-}
-
-void TkivnfDataSourceEditSplit::FormClose(TObject*, TCloseAction& action) {
-  if (FormStyle() != fsMDIChild) SetActiveControl(nullptr);
-  action = caFree;
 }
 
 void TkivnfDataSourceEditSplit::FormActivate(TObject*) {

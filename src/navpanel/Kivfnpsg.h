@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "navpanel/Kivfnpds.h"
 #include "navpanel/Kivnp.h"
 
 namespace plat {
@@ -30,26 +31,18 @@ namespace kiv {
 class TBiSplit;
 class TDBEditWin;
 
-class TkivnfDataSourceEditSplit : public TnpAutoForm {
-  KIV_CLASS(TkivnfDataSourceEditSplit, TnpAutoForm)
+class TkivnfDataSourceEditSplit : public TkivnfDataSourceView {
+  KIV_CLASS(TkivnfDataSourceEditSplit, TkivnfDataSourceView)
 public:
   TkivnfDataSourceEditSplit(plat::TComponent* owner, TCustomNavPanel* navPanel, plat::TDataSource* dataSource,
                             TkivPopupFormStyle popupFormStyle, bool readOnly, bool modalAutoPost, int32_t helpContext,
                             const TnpAfterFormCreateEvent& afterFormCreate,
                             TnpAutoFormCaptionStyle captionStyle = afcDataSetState);
 
-  plat::TPanel* pnlButtons = nullptr;
-  plat::TBitBtn* btnHelp = nullptr;
-  plat::TBitBtn* btnClose = nullptr;
-  plat::TBitBtn* btnOK = nullptr;
-  plat::TBitBtn* btnCancel = nullptr;
   TBiSplit* BiSplit1 = nullptr;
   TDBEditWin* DBEditWin1 = nullptr;
   plat::TDBGrid* DBGrid1 = nullptr;
 
-  void btnHelpClick(plat::TObject* sender);
-  void pnlButtonsResize(plat::TObject* sender);
-  void FormClose(plat::TObject* sender, plat::TCloseAction& action);
   void FormActivate(plat::TObject* sender);
 };
 
