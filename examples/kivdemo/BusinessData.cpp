@@ -119,43 +119,43 @@ const char* const kNoteLines[] = {"Prefers delivery in the morning.",
                                   "Long-standing customer, good payer.",
                                   "Interested in the new product line."};
 
-struct TColumnSpec {
+struct TColumnLayout {
   const char* Name;
   TFieldType Type;
   int32_t Size;
   bool Required;
 };
 
-const TColumnSpec kCustomerColumns[] = {
+const TColumnLayout kCustomerColumns[] = {
     {"CustNo", ftInteger, 0, true},   {"Company", ftString, 30, true}, {"Contact", ftString, 30, false},
     {"Addr1", ftString, 30, false},   {"Addr2", ftString, 30, false},  {"City", ftString, 20, false},
     {"Country", ftString, 20, false}, {"Phone", ftString, 16, false},  {"CreditLimit", ftCurrency, 0, false},
     {"Notes", ftMemo, 0, false},      {"Logo", ftGraphic, 0, false}};
-const TColumnSpec kOrderColumns[] = {{"OrderNo", ftInteger, 0, true},  {"CustNo", ftInteger, 0, true},
-                                     {"SaleDate", ftDate, 0, false},   {"ShipDate", ftDate, 0, false},
-                                     {"Amount", ftCurrency, 0, false}, {"Paid", ftCurrency, 0, false},
-                                     {"ShipVia", ftString, 10, false}};
-const TColumnSpec kItemColumns[] = {{"OrderNo", ftInteger, 0, true},
-                                    {"ItemNo", ftInteger, 0, true},
-                                    {"Item", ftString, 30, false},
-                                    {"Qty", ftInteger, 0, false},
-                                    {"Price", ftCurrency, 0, false}};
-const TColumnSpec kMarkerColumns[] = {{"Version", ftInteger, 0, true}, {"Customers", ftInteger, 0, false}};
+const TColumnLayout kOrderColumns[] = {{"OrderNo", ftInteger, 0, true},  {"CustNo", ftInteger, 0, true},
+                                       {"SaleDate", ftDate, 0, false},   {"ShipDate", ftDate, 0, false},
+                                       {"Amount", ftCurrency, 0, false}, {"Paid", ftCurrency, 0, false},
+                                       {"ShipVia", ftString, 10, false}};
+const TColumnLayout kItemColumns[] = {{"OrderNo", ftInteger, 0, true},
+                                      {"ItemNo", ftInteger, 0, true},
+                                      {"Item", ftString, 30, false},
+                                      {"Qty", ftInteger, 0, false},
+                                      {"Price", ftCurrency, 0, false}};
+const TColumnLayout kMarkerColumns[] = {{"Version", ftInteger, 0, true}, {"Customers", ftInteger, 0, false}};
 
-struct TTableSpec {
+struct TTableLayout {
   const char* Name;
-  const TColumnSpec* Columns;
+  const TColumnLayout* Columns;
   size_t ColumnCount;
 };
 
 template <size_t N>
-TTableSpec Spec(const char* name, const TColumnSpec (&columns)[N]) {
+TTableLayout Layout(const char* name, const TColumnLayout (&columns)[N]) {
   return {name, columns, N};
 }
 
-std::vector<TTableSpec> DataTables() {
-  return {Spec(CustomerTableName, kCustomerColumns), Spec(OrdersTableName, kOrderColumns),
-          Spec(ItemsTableName, kItemColumns), Spec(MarkerTableName, kMarkerColumns)};
+std::vector<TTableLayout> DataTables() {
+  return {Layout(CustomerTableName, kCustomerColumns), Layout(OrdersTableName, kOrderColumns),
+          Layout(ItemsTableName, kItemColumns), Layout(MarkerTableName, kMarkerColumns)};
 }
 
 std::unique_ptr<TTable> NewTable(const char* name) {
@@ -165,9 +165,9 @@ std::unique_ptr<TTable> NewTable(const char* name) {
   return table;
 }
 
-void Define(TTable& table, const TTableSpec& spec) {
-  for (size_t i = 0; i < spec.ColumnCount; ++i) {
-    const TColumnSpec& c = spec.Columns[i];
+void Define(TTable& table, const TTableLayout& layout) {
+  for (size_t i = 0; i < layout.ColumnCount; ++i) {
+    const TColumnLayout& c = layout.Columns[i];
     table.FieldDefs().Add(c.Name, c.Type, c.Size, c.Required);
   }
 }
@@ -270,10 +270,10 @@ TBusinessCheck TBusinessData::Check() {
     Session()->GetTableNames(BusinessDatabaseName, "", true, false, names);
     std::vector<std::string> missing;
     bool any = false;
-    std::vector<TTableSpec> tables = DataTables();
-    for (const TTableSpec& spec : tables) {
-      if (names.IndexOf(spec.Name) < 0) {
-        missing.push_back(spec.Name);
+    std::vector<TTableLayout> tables = DataTables();
+    for (const TTableLayout& layout : tables) {
+      if (names.IndexOf(layout.Name) < 0) {
+        missing.push_back(layout.Name);
       } else {
         any = true;
       }
@@ -294,13 +294,13 @@ TBusinessCheck TBusinessData::Check() {
                       (missing.size() > 1 ? " are" : " is") + " missing (the database was not written to the end)";
       return check;
     }
-    for (const TTableSpec& spec : tables) {
-      std::unique_ptr<TTable> table = NewTable(spec.Name);
+    for (const TTableLayout& layout : tables) {
+      std::unique_ptr<TTable> table = NewTable(layout.Name);
       table->Open();
-      for (size_t i = 0; i < spec.ColumnCount; ++i) {
-        TField* field = table->FindField(spec.Columns[i].Name);
+      for (size_t i = 0; i < layout.ColumnCount; ++i) {
+        TField* field = table->FindField(layout.Columns[i].Name);
         if (field == nullptr) {
-          check.Problem = std::string("the table ") + spec.Name + " has no column " + spec.Columns[i].Name;
+          check.Problem = std::string("the table ") + layout.Name + " has no column " + layout.Columns[i].Name;
           return check;
         }
       }
@@ -346,7 +346,7 @@ void TBusinessData::DropTables() {
   TStringList names;
   Session()->GetTableNames(BusinessDatabaseName, "", true, false, names);
   std::vector<std::string> ours;
-  for (const TTableSpec& spec : DataTables()) ours.push_back(spec.Name);
+  for (const TTableLayout& layout : DataTables()) ours.push_back(layout.Name);
   ours.push_back(LogTableName);
   ours.push_back(MsgTableName);
   for (const std::string& name : ours) {
@@ -356,11 +356,11 @@ void TBusinessData::DropTables() {
 }
 
 void TBusinessData::MakeTables() {
-  std::vector<TTableSpec> tables = DataTables();
-  for (const TTableSpec& spec : tables) {
-    std::unique_ptr<TTable> table = NewTable(spec.Name);
-    Define(*table, spec);
-    const std::string name = spec.Name;
+  std::vector<TTableLayout> tables = DataTables();
+  for (const TTableLayout& layout : tables) {
+    std::unique_ptr<TTable> table = NewTable(layout.Name);
+    Define(*table, layout);
+    const std::string name = layout.Name;
     if (name == CustomerTableName) {
       table->IndexDefs()->Add("", "CustNo", {ixPrimary, ixUnique});
       table->IndexDefs()->Add("ByCompany", "Company", {ixCaseInsensitive});
