@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Business.h"
+#include "FormBuild.h"
 #include "controls/labels/Kivcurlb.h"
 #include "dblog/Kivdbexc.h"
 #include "filters/Kivffltr.h"
@@ -65,15 +66,6 @@ T* AddTextButton(kiv::TNavPanel* panel, TComponent* owner, const std::string& na
   button->SetParent(panel);
   x += width + 2;
   return button;
-}
-
-template <class T>
-T* Add(TWinControl* parent, TComponent* owner, const std::string& name, int32_t x, int32_t y, int32_t w, int32_t h) {
-  auto* c = new T(owner);
-  c->SetName(name);
-  c->SetParent(parent);
-  c->SetBounds(x, y, w, h);
-  return c;
 }
 
 TLabel* Heading(TForm* form, const std::string& name, const std::string& caption, int32_t x, int32_t y, int32_t w) {

@@ -3,6 +3,7 @@
 // buttons and the find button. When the page shows, the find button opens
 // its dialog, searches for "Paris" and switches the dialog to replace mode;
 // headless, both looks of the dialog are saved next to the page's picture.
+#include "FormBuild.h"
 #include "Gallery.h"
 
 #include <sys/stat.h>
@@ -43,15 +44,6 @@ T* AddButton(kiv::TNavPanel* panel, TComponent* owner, const std::string& name, 
   button->SetParent(panel);
   x += name == "Last" ? 31 : 25;
   return button;
-}
-
-template <class T>
-T* Add(TWinControl* parent, TComponent* owner, const std::string& name, int32_t x, int32_t y, int32_t w, int32_t h) {
-  auto* c = new T(owner);
-  c->SetName(name);
-  c->SetParent(parent);
-  c->SetBounds(x, y, w, h);
-  return c;
 }
 
 const char* const kPlaces[][2] = {{"Louvre", "Paris"},       {"Colosseum", "Rome"},     {"Brandenburg Gate", "Berlin"},
@@ -123,24 +115,12 @@ TForm* CreateFindReplaceGallery(TComponent* owner) {
   panel->SetAutoDataSource(true);
   panel->SetAutoField(true);
 
-  for (int i = 0; i < 2; ++i) {
-    const char* field = i == 0 ? "Sight" : "City";
-    auto* label = Add<TLabel>(form, form, std::string(field) + "Label", 10, 44 + 28 * i, 60, 16);
-    label->SetCaption(field);
-    auto* edit = Add<TDBEdit>(form, form, std::string(field) + "Edit", 70, 40 + 28 * i, 220, 22);
-    edit->SetDataSource(source);
-    edit->SetDataField(field);
-  }
+  AddFieldEdits(form, source, {"Sight", "City"}, 60, 220);
   auto* grid = Add<TDBGrid>(form, form, "PlacesGrid", 10, 100, 460, 150);
   grid->SetDataSource(source);
   if (kiv::NavPanelNotifier != nullptr) kiv::NavPanelNotifier->AddForm(form);
   // Once the page is active (and the notifier follows its focus), once only.
-  form->SetOnActivate([form](TObject*) {
-    // Clearing the handler frees this lambda: only the copy is used after it.
-    TForm* page = form;
-    page->SetOnActivate(nullptr);
-    OpenDialog(page);
-  });
+  OnFirstActivate(form, &OpenDialog);
   return form;
 }
 

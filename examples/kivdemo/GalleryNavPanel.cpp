@@ -6,6 +6,7 @@
 // disabled on the local store. The customers table is opened exclusive, so
 // Empty table is offered. The page registers itself with the notifier, as any
 // form not derived from the navigation forms must.
+#include "FormBuild.h"
 #include "Gallery.h"
 
 #include <filesystem>
@@ -80,15 +81,6 @@ TTable* CustomerTable(TComponent* owner) {
   return table;
 }
 
-template <class T>
-T* Add(TWinControl* parent, TComponent* owner, const std::string& name, int32_t x, int32_t y, int32_t w, int32_t h) {
-  auto* c = new T(owner);
-  c->SetName(name);
-  c->SetParent(parent);
-  c->SetBounds(x, y, w, h);
-  return c;
-}
-
 TForm* CreateNavPanelGallery(TComponent* owner) {
   TForm* form = NewGalleryForm(owner, "NavPanel", "Navigation panel", 560, 300);
   auto* source = new TDataSource(form);
@@ -123,14 +115,7 @@ TForm* CreateNavPanelGallery(TComponent* owner) {
   panel->SetAutoDataSource(true);
   panel->SetAutoField(true);
 
-  for (int i = 0; i < 2; ++i) {
-    const char* field = i == 0 ? "Company" : "City";
-    auto* label = Add<TLabel>(form, form, std::string(field) + "Label", 10, 44 + 28 * i, 70, 16);
-    label->SetCaption(field);
-    auto* edit = Add<TDBEdit>(form, form, std::string(field) + "Edit", 80, 40 + 28 * i, 220, 22);
-    edit->SetDataSource(source);
-    edit->SetDataField(field);
-  }
+  AddFieldEdits(form, source, {"Company", "City"}, 70, 220);
   auto* grid = Add<TDBGrid>(form, form, "CustomerGrid", 10, 100, 540, 190);
   grid->SetDataSource(source);
   if (kiv::NavPanelNotifier != nullptr) kiv::NavPanelNotifier->AddForm(form);

@@ -4,6 +4,7 @@
 // the page shows, the data-source button opens each of its four views in turn
 // and the blob button opens the memo editor of the notes; headless, a picture
 // of each goes to demo-output/ next to the page's.
+#include "FormBuild.h"
 #include "Gallery.h"
 
 #include <sys/stat.h>
@@ -34,15 +35,6 @@ namespace kivdemo {
 using namespace plat;
 
 namespace {
-
-template <class T>
-T* Add(TWinControl* parent, TComponent* owner, const std::string& name, int32_t x, int32_t y, int32_t w, int32_t h) {
-  auto* c = new T(owner);
-  c->SetName(name);
-  c->SetParent(parent);
-  c->SetBounds(x, y, w, h);
-  return c;
-}
 
 template <class T>
 T* AddButton(kiv::TNavPanel* panel, TComponent* owner, const std::string& name, std::unique_ptr<TBitmap> glyph,
@@ -199,14 +191,7 @@ TForm* CreateRecordViewsGallery(TComponent* owner) {
   panel->SetAutoDataSource(true);
   panel->SetAutoField(true);
 
-  for (int i = 0; i < 2; ++i) {
-    const char* field = i == 0 ? "Name" : "City";
-    auto* label = Add<TLabel>(form, form, std::string(field) + "Label", 10, 44 + 28 * i, 50, 16);
-    label->SetCaption(field);
-    auto* edit = Add<TDBEdit>(form, form, std::string(field) + "Edit", 60, 40 + 28 * i, 180, 22);
-    edit->SetDataSource(source);
-    edit->SetDataField(field);
-  }
+  AddFieldEdits(form, source, {"Name", "City"}, 50, 180);
   auto* notesLabel = Add<TLabel>(form, form, "NotesLabel", 256, 44, 50, 16);
   notesLabel->SetCaption("Notes");
   auto* notes = Add<TDBMemo>(form, form, "NotesMemo", 306, 40, 184, 50);
@@ -216,12 +201,7 @@ TForm* CreateRecordViewsGallery(TComponent* owner) {
   grid->SetDataSource(source);
   if (kiv::NavPanelNotifier != nullptr) kiv::NavPanelNotifier->AddForm(form);
   // Once the page is active (and the notifier follows its focus), once only.
-  form->SetOnActivate([form](TObject*) {
-    // Clearing the handler frees this lambda: only the copy is used after it.
-    TForm* page = form;
-    page->SetOnActivate(nullptr);
-    OpenViews(page);
-  });
+  OnFirstActivate(form, &OpenViews);
   return form;
 }
 
