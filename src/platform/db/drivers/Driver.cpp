@@ -16,17 +16,6 @@ namespace plat {
 
 namespace {
 
-bool SameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
-}
-
-std::string Upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 int KindRank(TDbValueKind k) {
   switch (k) {
     case dvNull: return 0;
@@ -226,13 +215,13 @@ void RegisterDbDriver(std::unique_ptr<TDbDriver> driver) {
   if (!driver) return;
   auto& r = Registry();
   std::lock_guard<std::mutex> guard(r.Lock);
-  r.Drivers[Upper(driver->Name())] = std::move(driver);
+  r.Drivers[UpperCase(driver->Name())] = std::move(driver);
 }
 
 TDbDriver* FindDbDriver(const std::string& name) {
   auto& r = Registry();
   std::lock_guard<std::mutex> guard(r.Lock);
-  auto it = r.Drivers.find(Upper(name));
+  auto it = r.Drivers.find(UpperCase(name));
   return it == r.Drivers.end() ? nullptr : it->second.get();
 }
 
