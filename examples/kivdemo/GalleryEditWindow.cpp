@@ -28,9 +28,9 @@ struct TCustomer {
 };
 
 const TCustomer kCustomers[] = {
-    {1221, "Kauai Dive Shoppe", "Kapaa Kauai", "US", "808-555-0269", 1250.5},
-    {1231, "Unisco", "Freeport", "Bahamas", "809-555-3915", 0},
-    {1351, "Sight Diver", "Kato Paphos", "Cyprus", "357-6-876708", 310.25},
+    {1101, "Harbourside Sailmakers", "Port Allery", "Ireland", "555-0142", 1250.5},
+    {1108, "Larchmere Supplies", "Kilbrannan", "Norway", "555-0187", 0},
+    {1115, "Copperfield Optics", "Westmere", "Canada", "555-0113", 310.25},
 };
 
 // The table lives in demo-data/edit-window/; it is made afresh each run.

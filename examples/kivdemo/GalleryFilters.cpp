@@ -34,11 +34,11 @@ struct TCustomer {
 };
 
 const TCustomer kCustomers[] = {
-    {1221, "Kauai Dive Shoppe", "Kapaa Kauai", 1250.5},
-    {1231, "Unisco", "Freeport", 0},
-    {1351, "Sight Diver", "Kato Paphos", 310.25},
-    {1354, "Cayman Divers World", "Grand Cayman", 98.0},
-    {1356, "Tom Sawyer Diving Centre", "Christiansted", 4400.75},
+    {1101, "Harbourside Sailmakers", "Port Allery", 1250.5},
+    {1108, "Larchmere Supplies", "Kilbrannan", 0},
+    {1115, "Copperfield Optics", "Westmere", 310.25},
+    {1123, "Bramblewood Marine", "Esklund", 98.0},
+    {1130, "Thistledown Outdoor Centre", "Maple Hollow", 4400.75},
 };
 
 // The table lives in demo-data/filters/; it is made afresh each run.
@@ -87,7 +87,7 @@ TForm* CreateFiltersGallery(TComponent* owner) {
   dialog->btnAddExpr->Click();
   dialog->cboField->SetItemIndex(dialog->cboField->Items()->IndexOf("City"));
   dialog->cboOperator->SetItemIndex(kiv::fopNotEqual);
-  dialog->edValue->SetText("Kato Paphos");
+  dialog->edValue->SetText("Westmere");
   dialog->btnAndCond->Click();
   dialog->btnActivate->Click();
   return dialog;

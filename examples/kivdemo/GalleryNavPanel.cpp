@@ -52,11 +52,11 @@ struct TCustomer {
 };
 
 const TCustomer kCustomers[] = {
-    {1221, "Kauai Dive Shoppe", "Kapaa Kauai"},
-    {1231, "Unisco", "Freeport"},
-    {1351, "Sight Diver", "Kato Paphos"},
-    {1354, "Cayman Divers World", "Grand Cayman"},
-    {1356, "Tom Sawyer Diving Centre", "Christiansted"},
+    {1101, "Harbourside Sailmakers", "Port Allery"},
+    {1108, "Larchmere Supplies", "Kilbrannan"},
+    {1115, "Copperfield Optics", "Westmere"},
+    {1123, "Bramblewood Marine", "Esklund"},
+    {1130, "Thistledown Outdoor Centre", "Maple Hollow"},
 };
 
 // The table lives in demo-data/nav-panel/; it is made afresh each run.

@@ -27,11 +27,11 @@ struct TCustomer {
 };
 
 const TCustomer kCustomers[] = {
-    {1221, "Kauai Dive Shoppe", "Kapaa Kauai", "US", "808-555-0269", 1250.5},
-    {1231, "Unisco", "Freeport", "Bahamas", "809-555-3915", 0},
-    {1351, "Sight Diver", "Kato Paphos", "Cyprus", "357-6-876708", 310.25},
-    {1354, "Cayman Divers World", "Grand Cayman", "British West Indies", "011-5-697044", 98.0},
-    {1356, "Tom Sawyer Diving Centre", "Christiansted", "US Virgin Islands", "504-798-3022", 4400.75},
+    {1101, "Harbourside Sailmakers", "Port Allery", "Ireland", "555-0142", 1250.5},
+    {1108, "Larchmere Supplies", "Kilbrannan", "Norway", "555-0187", 0},
+    {1115, "Copperfield Optics", "Westmere", "Canada", "555-0113", 310.25},
+    {1123, "Bramblewood Marine", "Esklund", "Denmark", "555-0164", 98.0},
+    {1130, "Thistledown Outdoor Centre", "Maple Hollow", "Italy", "555-0129", 4400.75},
 };
 
 // The table lives in demo-data/record-grid/; it is made afresh each run.
