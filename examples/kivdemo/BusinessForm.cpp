@@ -35,24 +35,6 @@ using namespace plat;
 
 namespace {
 
-// Puts a navigation button with its glyph from the package's resources on
-// the panel and moves `x` past it (a wider gap after each group).
-template <class T>
-T* AddGlyphButton(kiv::TNavPanel* panel, TComponent* owner, const std::string& name, const char* glyph,
-                  const std::string& hint, int32_t& x, bool groupEnd = false) {
-  auto* button = new T(owner);
-  button->SetName(name);
-  button->SetBounds(x, 3, 25, 25);
-  TBitmap picture;
-  picture.LoadFromResourceName(glyph);
-  button->Picture()->SetBitmap(&picture);
-  button->SetHint(hint);
-  button->SetShowHint(true);
-  button->SetParent(panel);
-  x += groupEnd ? 31 : 25;
-  return button;
-}
-
 // A panel button that shows a word instead of a glyph.
 template <class T>
 T* AddTextButton(kiv::TNavPanel* panel, TComponent* owner, const std::string& name, const std::string& caption,
@@ -161,25 +143,25 @@ void TBusinessForm::BuildPanel() {
   fNavPanel->SetAlign(alTop);
   fNavPanel->SetHeight(31);
   int32_t x = 4;
-  AddGlyphButton<kiv::TnpFirst>(fNavPanel, this, "First", "NPFIRST", "First record", x);
-  AddGlyphButton<kiv::TnpPrev>(fNavPanel, this, "Prev", "NPPREV", "Prior record", x);
-  AddGlyphButton<kiv::TnpNext>(fNavPanel, this, "Next", "NPNEXT", "Next record", x);
-  AddGlyphButton<kiv::TnpLast>(fNavPanel, this, "Last", "NPLAST", "Last record", x);
-  AddGlyphButton<kiv::TnpJumpBack>(fNavPanel, this, "JumpBack", "NPJUMPBK", "Back 10 records", x);
-  AddGlyphButton<kiv::TnpJumpFwd>(fNavPanel, this, "JumpFwd", "NPJUMPFW", "Forward 10 records", x, true);
-  AddGlyphButton<kiv::TnpInsert>(fNavPanel, this, "Insert", "NPINSERT", "Insert record", x);
-  AddGlyphButton<kiv::TnpAppend>(fNavPanel, this, "Append", "NPAPPEND", "Append record", x);
-  auto* del = AddGlyphButton<kiv::TnpDelete>(fNavPanel, this, "Delete", "NPDELETE", "Delete record", x);
+  AddNavButton<kiv::TnpFirst>(fNavPanel, this, "First", "NPFIRST", "First record", 3, x);
+  AddNavButton<kiv::TnpPrev>(fNavPanel, this, "Prev", "NPPREV", "Prior record", 3, x);
+  AddNavButton<kiv::TnpNext>(fNavPanel, this, "Next", "NPNEXT", "Next record", 3, x);
+  AddNavButton<kiv::TnpLast>(fNavPanel, this, "Last", "NPLAST", "Last record", 3, x);
+  AddNavButton<kiv::TnpJumpBack>(fNavPanel, this, "JumpBack", "NPJUMPBK", "Back 10 records", 3, x);
+  AddNavButton<kiv::TnpJumpFwd>(fNavPanel, this, "JumpFwd", "NPJUMPFW", "Forward 10 records", 3, x, true);
+  AddNavButton<kiv::TnpInsert>(fNavPanel, this, "Insert", "NPINSERT", "Insert record", 3, x);
+  AddNavButton<kiv::TnpAppend>(fNavPanel, this, "Append", "NPAPPEND", "Append record", 3, x);
+  auto* del = AddNavButton<kiv::TnpDelete>(fNavPanel, this, "Delete", "NPDELETE", "Delete record", 3, x);
   del->SetConfirm(true);
-  AddGlyphButton<kiv::TnpEdit>(fNavPanel, this, "Edit", "NPEDIT", "Edit record", x);
-  AddGlyphButton<kiv::TnpPost>(fNavPanel, this, "Post", "NPPOST", "Post edit", x);
-  AddGlyphButton<kiv::TnpCancel>(fNavPanel, this, "Cancel", "NPCANCEL", "Cancel edit", x);
-  AddGlyphButton<kiv::TnpRefresh>(fNavPanel, this, "Refresh", "NPREFRSH", "Refresh data", x);
-  AddGlyphButton<kiv::TnpDuplicateRec>(fNavPanel, this, "Duplicate", "NPDUPREC", "Duplicate record", x, true);
-  AddGlyphButton<kiv::TnpSQLStartTrans>(fNavPanel, this, "StartTrans", "NPSTART", "Start transaction", x);
-  AddGlyphButton<kiv::TnpSQLCommit>(fNavPanel, this, "Commit", "NPCOMMIT", "Commit", x);
-  AddGlyphButton<kiv::TnpSQLRollback>(fNavPanel, this, "Rollback", "NPROLLBK", "Rollback", x, true);
-  fFind = AddGlyphButton<kiv::TnpFindReplace>(fNavPanel, this, "Find", "NPFIND", "Find and replace", x, true);
+  AddNavButton<kiv::TnpEdit>(fNavPanel, this, "Edit", "NPEDIT", "Edit record", 3, x);
+  AddNavButton<kiv::TnpPost>(fNavPanel, this, "Post", "NPPOST", "Post edit", 3, x);
+  AddNavButton<kiv::TnpCancel>(fNavPanel, this, "Cancel", "NPCANCEL", "Cancel edit", 3, x);
+  AddNavButton<kiv::TnpRefresh>(fNavPanel, this, "Refresh", "NPREFRSH", "Refresh data", 3, x);
+  AddNavButton<kiv::TnpDuplicateRec>(fNavPanel, this, "Duplicate", "NPDUPREC", "Duplicate record", 3, x, true);
+  AddNavButton<kiv::TnpSQLStartTrans>(fNavPanel, this, "StartTrans", "NPSTART", "Start transaction", 3, x);
+  AddNavButton<kiv::TnpSQLCommit>(fNavPanel, this, "Commit", "NPCOMMIT", "Commit", 3, x);
+  AddNavButton<kiv::TnpSQLRollback>(fNavPanel, this, "Rollback", "NPROLLBK", "Rollback", 3, x, true);
+  fFind = AddNavButton<kiv::TnpFindReplace>(fNavPanel, this, "Find", "NPFIND", "Find and replace", 3, x, true);
   fFind->SetOptionsFind(kiv::TnpFindOptions{kiv::nfrDown, kiv::nfrFocusField});
   fBlob =
       AddTextButton<kiv::TnpBlobEdit>(fNavPanel, this, "BlobEdit", "Blob", "Open the memo or picture editor", 40, x);

@@ -1,6 +1,7 @@
 // Building the demo's forms in code: a control placed on its parent, a
-// column of labelled data-aware edits, and a step run once when a form is
-// first activated.
+// navigation button with a glyph from the package resources, a column of
+// labelled data-aware edits, and a step run once when a form is first
+// activated.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "platform/db/DataSource.h"
 #include "platform/dbctrls/DBCtrls.h"
+#include "platform/gfx/Bitmap.h"
 #include "platform/stdctrls/StdCtrls.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Forms.h"
@@ -24,6 +26,25 @@ T* Add(plat::TWinControl* parent, plat::TComponent* owner, const std::string& na
   c->SetParent(parent);
   c->SetBounds(x, y, w, h);
   return c;
+}
+
+// A navigation button of class T on `panel` at (`x`, `y`), its glyph read from
+// the resource `glyph`; `x` moves past it, with a wider gap after the last
+// button of a group.
+template <class T>
+T* AddNavButton(plat::TWinControl* panel, plat::TComponent* owner, const std::string& name, const char* glyph,
+                const std::string& hint, int32_t y, int32_t& x, bool groupEnd = false) {
+  auto* button = new T(owner);
+  button->SetName(name);
+  button->SetBounds(x, y, 25, 25);
+  plat::TBitmap picture;
+  picture.LoadFromResourceName(glyph);
+  button->Picture()->SetBitmap(&picture);
+  button->SetHint(hint);
+  button->SetShowHint(true);
+  button->SetParent(panel);
+  x += groupEnd ? 31 : 25;
+  return button;
 }
 
 // One row per field from the top of the form's data area: the field's name as

@@ -30,22 +30,6 @@ using namespace plat;
 
 namespace {
 
-template <class T>
-T* AddButton(kiv::TNavPanel* panel, TComponent* owner, const std::string& name, const char* glyph, int32_t& x) {
-  auto* button = new T(owner);
-  button->SetName(name);
-  button->SetLeft(x);
-  button->SetTop(2);
-  TBitmap picture;
-  picture.LoadFromResourceName(glyph);
-  button->Picture()->SetBitmap(&picture);
-  button->SetHint(name);
-  button->SetShowHint(true);
-  button->SetParent(panel);
-  x += name == "Last" ? 31 : 25;
-  return button;
-}
-
 const char* const kPlaces[][2] = {{"Louvre", "Paris"},       {"Colosseum", "Rome"},     {"Brandenburg Gate", "Berlin"},
                                   {"Eiffel Tower", "Paris"}, {"Vigeland Park", "Oslo"}, {"Pantheon", "Rome"},
                                   {"Sacre-Coeur", "Paris"},  {"Reichstag", "Berlin"}};
@@ -105,11 +89,11 @@ TForm* CreateFindReplaceGallery(TComponent* owner) {
   panel->SetParent(form);
   panel->SetHeight(30);
   int32_t x = 4;
-  AddButton<kiv::TnpFirst>(panel, form, "First", "NPFIRST", x);
-  AddButton<kiv::TnpPrev>(panel, form, "Prev", "NPPREV", x);
-  AddButton<kiv::TnpNext>(panel, form, "Next", "NPNEXT", x);
-  AddButton<kiv::TnpLast>(panel, form, "Last", "NPLAST", x);
-  auto* find = AddButton<kiv::TnpFindReplace>(panel, form, "Find", "NPFIND", x);
+  AddNavButton<kiv::TnpFirst>(panel, form, "First", "NPFIRST", "First", 2, x);
+  AddNavButton<kiv::TnpPrev>(panel, form, "Prev", "NPPREV", "Prev", 2, x);
+  AddNavButton<kiv::TnpNext>(panel, form, "Next", "NPNEXT", "Next", 2, x);
+  AddNavButton<kiv::TnpLast>(panel, form, "Last", "NPLAST", "Last", 2, x, true);
+  auto* find = AddNavButton<kiv::TnpFindReplace>(panel, form, "Find", "NPFIND", "Find", 2, x);
   find->SetOptionsFind(kiv::TnpFindOptions{kiv::nfrDown, kiv::nfrShowProgress, kiv::nfrFocusField, kiv::nfrShowHelp});
   panel->SetDataSource(source);
   panel->SetAutoDataSource(true);

@@ -28,23 +28,6 @@ using namespace plat;
 
 namespace {
 
-// Puts a navigation button with its glyph from the package's resources on the panel.
-template <class T>
-T* AddButton(kiv::TNavPanel* panel, TComponent* owner, const std::string& name, const char* glyph, int32_t& x) {
-  auto* button = new T(owner);
-  button->SetName(name);
-  button->SetLeft(x);
-  button->SetTop(2);
-  TBitmap picture;
-  picture.LoadFromResourceName(glyph);
-  button->Picture()->SetBitmap(&picture);
-  button->SetHint(name);
-  button->SetShowHint(true);
-  button->SetParent(panel);
-  x += name == "Last" || name == "JumpFwd" || name == "Refresh" || name == "EmptyTable" ? 31 : 25;
-  return button;
-}
-
 struct TCustomer {
   int32_t No;
   const char* Company;
@@ -92,24 +75,24 @@ TForm* CreateNavPanelGallery(TComponent* owner) {
   panel->SetParent(form);
   panel->SetHeight(30);
   int32_t x = 4;
-  AddButton<kiv::TnpFirst>(panel, form, "First", "NPFIRST", x);
-  AddButton<kiv::TnpPrev>(panel, form, "Prev", "NPPREV", x);
-  AddButton<kiv::TnpNext>(panel, form, "Next", "NPNEXT", x);
-  AddButton<kiv::TnpLast>(panel, form, "Last", "NPLAST", x);
-  AddButton<kiv::TnpJumpBack>(panel, form, "JumpBack", "NPJUMPBK", x);
-  AddButton<kiv::TnpJumpFwd>(panel, form, "JumpFwd", "NPJUMPFW", x);
-  AddButton<kiv::TnpInsert>(panel, form, "Insert", "NPINSERT", x);
-  AddButton<kiv::TnpAppend>(panel, form, "Append", "NPAPPEND", x);
-  AddButton<kiv::TnpDelete>(panel, form, "Delete", "NPDELETE", x);
-  AddButton<kiv::TnpEdit>(panel, form, "Edit", "NPEDIT", x);
-  AddButton<kiv::TnpPost>(panel, form, "Post", "NPPOST", x);
-  AddButton<kiv::TnpCancel>(panel, form, "Cancel", "NPCANCEL", x);
-  AddButton<kiv::TnpRefresh>(panel, form, "Refresh", "NPREFRSH", x);
-  AddButton<kiv::TnpDuplicateRec>(panel, form, "Duplicate", "NPDUPREC", x);
-  AddButton<kiv::TnpEmptyTable>(panel, form, "EmptyTable", "NPEMPTY", x);
-  AddButton<kiv::TnpSQLStartTrans>(panel, form, "StartTrans", "NPSTART", x);
-  AddButton<kiv::TnpSQLCommit>(panel, form, "Commit", "NPCOMMIT", x);
-  AddButton<kiv::TnpSQLRollback>(panel, form, "Rollback", "NPROLLBK", x);
+  AddNavButton<kiv::TnpFirst>(panel, form, "First", "NPFIRST", "First", 2, x);
+  AddNavButton<kiv::TnpPrev>(panel, form, "Prev", "NPPREV", "Prev", 2, x);
+  AddNavButton<kiv::TnpNext>(panel, form, "Next", "NPNEXT", "Next", 2, x);
+  AddNavButton<kiv::TnpLast>(panel, form, "Last", "NPLAST", "Last", 2, x, true);
+  AddNavButton<kiv::TnpJumpBack>(panel, form, "JumpBack", "NPJUMPBK", "JumpBack", 2, x);
+  AddNavButton<kiv::TnpJumpFwd>(panel, form, "JumpFwd", "NPJUMPFW", "JumpFwd", 2, x, true);
+  AddNavButton<kiv::TnpInsert>(panel, form, "Insert", "NPINSERT", "Insert", 2, x);
+  AddNavButton<kiv::TnpAppend>(panel, form, "Append", "NPAPPEND", "Append", 2, x);
+  AddNavButton<kiv::TnpDelete>(panel, form, "Delete", "NPDELETE", "Delete", 2, x);
+  AddNavButton<kiv::TnpEdit>(panel, form, "Edit", "NPEDIT", "Edit", 2, x);
+  AddNavButton<kiv::TnpPost>(panel, form, "Post", "NPPOST", "Post", 2, x);
+  AddNavButton<kiv::TnpCancel>(panel, form, "Cancel", "NPCANCEL", "Cancel", 2, x);
+  AddNavButton<kiv::TnpRefresh>(panel, form, "Refresh", "NPREFRSH", "Refresh", 2, x, true);
+  AddNavButton<kiv::TnpDuplicateRec>(panel, form, "Duplicate", "NPDUPREC", "Duplicate", 2, x);
+  AddNavButton<kiv::TnpEmptyTable>(panel, form, "EmptyTable", "NPEMPTY", "EmptyTable", 2, x, true);
+  AddNavButton<kiv::TnpSQLStartTrans>(panel, form, "StartTrans", "NPSTART", "StartTrans", 2, x);
+  AddNavButton<kiv::TnpSQLCommit>(panel, form, "Commit", "NPCOMMIT", "Commit", 2, x);
+  AddNavButton<kiv::TnpSQLRollback>(panel, form, "Rollback", "NPROLLBK", "Rollback", 2, x);
   // The buttons are in place before the panel is bound, so they hear the binding.
   panel->SetDataSource(source);
   panel->SetAutoDataSource(true);
